@@ -1,0 +1,118 @@
+// An IBM PC as the viewer sees it: text video memory, cursor and video mode,
+// the CRT status port, the BIOS keyboard buffer, the tick count, DOS file
+// handles over the host file system, and the program segment prefix with its
+// environment block. Frontends connect it to the world through PcHost.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace paginex {
+
+class EmulatedPc;
+
+// Thrown by the terminate services: the program has ended. The frontend
+// catches it (on DOS the services simply do not return).
+struct ProgramTerminated {
+  uint8_t exit_code;
+};
+
+// What a frontend supplies: keys and time, and the outside world. Each hook
+// is called when the viewer would otherwise wait, so the frontend can feed
+// keys, move the clock, present the screen, sleep, or end the run by
+// throwing.
+class PcHost {
+ public:
+  // The keyboard buffer is empty and the viewer waits for a key (`blocking`)
+  // or has polled it. WaitKey calls this until a key is there.
+  virtual void KeyboardIdle(EmulatedPc& pc, bool blocking) = 0;
+  // The viewer reads the tick count; called before the count is returned.
+  virtual void ClockRead(EmulatedPc& pc) = 0;
+  // Load and execute: run `program` with the DOS command tail `tail` (the
+  // text after the count byte, up to the CR). Returns when the child ends.
+  virtual void RunProgram(EmulatedPc& pc, const std::string& program,
+                          const std::string& tail) = 0;
+
+ protected:
+  ~PcHost() = default;
+};
+
+class EmulatedPc final : public Platform {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr size_t kKeyboardBufferSize = 15;  // the BIOS buffer's keys
+  static constexpr uint16_t kProgramSegment = 0x1000;
+  static constexpr uint16_t kEnvironmentSegment = 0x0F00;
+
+  // Starts in video mode `mode` with a blank screen in attribute 07h, the
+  // cursor at the top left, the tick count at `ticks` and the environment
+  // block built from `environment` ("NAME=value" strings, in order).
+  EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
+             const std::vector<std::string>& environment);
+
+  // --- Platform ---
+  uint8_t ReadVideoMode() override;
+  void SetCursorPosition(uint8_t row, uint8_t column) override;
+  CursorPosition ReadCursorPosition() override;
+  void ScrollUp(uint8_t lines, uint8_t fill, Window window) override;
+  void ScrollDown(uint8_t lines, uint8_t fill, Window window) override;
+  void WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) override;
+  void TeletypeOutput(uint8_t character) override;
+  KeyPress WaitKey() override;
+  bool PeekKey(KeyPress* key) override;
+  uint32_t ReadTickCount() override;
+  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
+  uint8_t ReadPort(uint16_t port) override;
+  void DisableInterrupts() override;
+  void EnableInterrupts() override;
+  void PrintString(const char* text) override;
+  DosHandle CreateFile(const char* name, uint16_t attributes) override;
+  DosHandle OpenFile(const char* name, uint8_t access) override;
+  void WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) override;
+  void CloseFile(uint16_t handle) override;
+  void ResizeMemory(uint16_t paragraphs) override;
+  void LoadAndExecute(uint16_t path_segment, uint16_t path_offset,
+                      const ExecParameterBlock& block) override;
+  [[noreturn]] void Terminate(uint8_t exit_code) override;
+  [[noreturn]] void TerminateProgram() override;
+  uint16_t ProgramSegment() override;
+  uint8_t ReadFarByte(uint16_t segment, uint16_t offset) override;
+
+  // --- For frontends and tests ---
+  // Puts a key behind those already typed; none is lost (a queue stands in
+  // front of the 15-key BIOS buffer and refills it as keys are taken).
+  void TypeKey(KeyPress key);
+  // Drops nothing: the number of keys typed and not yet taken.
+  size_t PendingKeys() const;
+  void SetTickCount(uint32_t ticks);
+  uint32_t TickCount() const;
+  void SetVideoMode(uint8_t mode);
+
+  // A cell of the page the current mode shows: character in the low byte,
+  // attribute in the high byte.
+  uint16_t Cell(int row, int column) const;
+  uint8_t CharacterAt(int row, int column) const;
+  uint8_t AttributeAt(int row, int column) const;
+  CursorPosition Cursor() const;
+  // Raised whenever video memory or the cursor changes; frontends clear it.
+  bool ScreenChanged() const;
+  void ClearScreenChanged();
+
+  uint16_t ResizedParagraphs() const;  // the last size asked of function 4Ah, 0 if none
+  bool InterruptsEnabled() const;
+
+ private:
+  // ...implementation state (video memory of both adapters, cursor, mode,
+  // keyboard buffer and queue, ticks, retrace phase, file handles, PSP and
+  // environment memory)...
+  PcHost& host_;
+};
+
+}  // namespace paginex

@@ -1,0 +1,174 @@
+#include "viewer/viewer.h"
+
+#include "render/attribute_pair.h"
+
+namespace paginex {
+namespace {
+
+constexpr char kWrongModeMessage[] = "\x07Wrong video mode, cannot display text\r\n$";
+constexpr uint8_t kExitAttribute = 0x17;
+constexpr uint8_t kCharS = 'S';
+constexpr uint8_t kCharSmallS = 's';
+constexpr uint8_t kScanF1 = 0x3B;
+constexpr uint8_t kScanF10 = 0x44;
+
+// Scan codes of the command keys; position p selects CommandTable entry p + 1.
+constexpr uint8_t KeyScanTable[15] = {
+    0x4B,  // Left
+    0x4D,  // Right
+    0x47,  // Home
+    0x4F,  // End
+    0x01,  // Esc
+    0x49,  // PgUp
+    0x51,  // PgDn
+    0x50,  // Down
+    0x48,  // Up
+    0x14,  // T: write the text out
+    0x21,  // F: find
+    0x2E,  // C: continue the search
+    0x31,  // N: go to a line
+    0x1F,  // Ctrl+S, Alt+S: scroll down by itself
+    0x16,  // U: scroll up by itself
+};
+
+enum Entry : uint8_t {
+  kMark = 0, kLeft, kRight, kHome, kEnd, kEsc, kPgUp, kPgDn, kDown, kUp,
+  kWrite, kFind, kContinue, kGoToLine, kScrollDownKey, kScrollUpKey,
+};
+
+}  // namespace
+
+Viewer::Viewer(Platform& platform, const DocumentImage& document)
+    : platform_(platform),
+      document_(document),
+      state_{},
+      screen_(platform, document, state_),
+      renderer_(document, state_),
+      navigation_(document, state_, screen_),
+      auto_scroll_(platform, state_, screen_, navigation_),
+      prompts_(platform, document, state_) {
+  state_.TextAttribute = document.StoredTextAttribute();
+  screen_.SetEscapeInterpreter(&renderer_);
+}
+
+void Viewer::StartViewer() {
+  const uint8_t mode = platform_.ReadVideoMode();
+  if (mode != 7) {
+    screen_.SelectVideoMemory(kColourSegment, kColourStatusPort);
+    if (mode != 2 && mode != 3) {
+      platform_.PrintString(kWrongModeMessage);
+      EndProgramAtOnce(platform_);
+    }
+  }
+  state_.TopLine = 0;
+  ApplyInitialAttribute(document_, state_);
+  Finish(Ending::DisplayCycle());
+  CommandLoop();
+}
+
+void Viewer::CommandLoop() {
+  for (;;) Finish(ServeRequestOrCommand());
+}
+
+Ending Viewer::ServeRequestOrCommand() {
+  if (state_.QuitRequest != 0) Quit();
+  if (state_.PendingMark != 0) {
+    const uint8_t mark = state_.PendingMark;
+    state_.PendingMark = 0;
+    state_.ScrollRequest = 0;
+    return navigation_.JumpToMark(mark);
+  }
+  switch (state_.ScrollRequest) {
+    case kScrollDown: return auto_scroll_.Downward();
+    case kScrollUp: return auto_scroll_.Upward();
+    case kScrollToTop:
+      state_.ScrollRequest = 0;
+      return navigation_.GoTop();
+    default: break;
+  }
+  for (;;) {
+    const Command command = ReadCommandKey();
+    // Every key but Up turns hidden output back on, also one dropped below.
+    if (command.entry != kUp) state_.OutputOff = 0;
+    if (state_.KeysRestricted != 0 && command.entry != kMark && command.entry != kEsc) continue;
+    return RunCommand(command);
+  }
+}
+
+Command Viewer::ReadCommandKey() {
+  for (;;) {
+    const KeyPress key = platform_.WaitKey();
+    if (key.character == kCharS || key.character == kCharSmallS) {
+      state_.DirectVideo ^= 1;
+      continue;
+    }
+    for (uint8_t p = 0; p < sizeof KeyScanTable; ++p) {
+      if (KeyScanTable[p] == key.scan) return {static_cast<uint8_t>(p + 1), 0};
+    }
+    if (key.scan >= kScanF1 && key.scan <= kScanF10) {
+      // F1 to F9 give "1" to "9"; F10 gives "0".
+      const uint8_t mark = key.scan == kScanF10 ? '0' : static_cast<uint8_t>(key.scan - 0x0A);
+      return {kMark, mark};
+    }
+  }
+}
+
+Ending Viewer::RunCommand(Command command) {
+  switch (command.entry) {
+    case kMark: return navigation_.JumpToMark(command.mark_character);
+    case kLeft: return navigation_.ShiftLeft();
+    case kRight: return navigation_.ShiftRight();
+    case kHome: return navigation_.GoTop();
+    case kEnd: return navigation_.GoEnd();
+    case kEsc: Quit();
+    case kPgUp: return navigation_.PageUp();
+    case kPgDn: return navigation_.PageDown();
+    case kDown: return navigation_.LineDown();
+    case kUp: return navigation_.LineUp();
+    case kWrite: return Ending::LoopOnly();
+    case kFind: return prompts_.FindText();
+    case kContinue: return prompts_.ContinueFind();
+    case kGoToLine: return prompts_.GoToLine();
+    case kScrollDownKey: return auto_scroll_.Downward();
+    case kScrollUpKey: return auto_scroll_.Upward();
+    default: return Ending::LoopOnly();
+  }
+}
+
+void Viewer::Finish(Ending ending) {
+  for (;;) {
+    switch (ending.how) {
+      case HandlerEnd::kDisplayCycle: ending = DisplayCycle(); break;
+      case HandlerEnd::kStatusOnly: screen_.UpdateStatus(); return;
+      case HandlerEnd::kLoopOnly: return;
+      case HandlerEnd::kAbandoned: ending = RunFollowUp(ending.follow_up); break;
+    }
+  }
+}
+
+Ending Viewer::DisplayCycle() {
+  screen_.ClearTextArea();
+  const DrawOutcome outcome = screen_.DrawPage();
+  if (outcome.abandoned()) return Ending::After(outcome, Ending::LoopOnly());
+  screen_.UpdateStatus();
+  return Ending::LoopOnly();
+}
+
+Ending Viewer::RunFollowUp(FollowUp follow_up) {
+  switch (follow_up) {
+    case FollowUp::kLineUp: return Ending::After(navigation_.ScrollLineUp(), Ending::DisplayCycle());
+    case FollowUp::kLineDown: return Ending::After(navigation_.ScrollLineDown(), Ending::DisplayCycle());
+    case FollowUp::kSearch: return prompts_.SearchFrom();
+    case FollowUp::kGoTop: return navigation_.GoTop();
+    case FollowUp::kNone: break;
+  }
+  return Ending::LoopOnly();
+}
+
+void Viewer::Quit() {
+  platform_.ScrollDown(0, kExitAttribute, Window{kStatusRow, 0, kStatusRow, kScreenColumns - 1});
+  screen_.SetCursor(kLastTextRow, 0);
+  EndProgram(platform_, 0);
+}
+
+}  // namespace paginex

@@ -1,0 +1,62 @@
+// The viewer: start-up, the display cycle, the command loop and its key
+// map. One Viewer object holds all of the viewer's state, so a host can run
+// several viewers side by side.
+#pragma once
+
+#include <cstdint>
+
+#include "document/document_image.h"
+#include "platform/platform.h"
+#include "prompt/prompts.h"
+#include "render/renderer.h"
+#include "screen/ending.h"
+#include "screen/screen.h"
+#include "screen/view_state.h"
+#include "viewer/auto_scroll.h"
+#include "viewer/navigation.h"
+
+namespace paginex {
+
+// A CommandTable entry as ReadCommandKey returns it.
+struct Command {
+  uint8_t entry;           // 0 to 15
+  uint8_t mark_character;  // for entry 0: "1" to "9", or "0" for F10
+};
+
+class Viewer {
+ public:
+  Viewer(Platform& platform, const DocumentImage& document);
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  // Runs the viewer; it ends only through the platform's terminate service.
+  [[noreturn]] void StartViewer();
+
+  const ViewState& State() const { return state_; }
+  const Screen& GetScreen() const { return screen_; }
+
+ private:
+  friend class ViewerTestAccess;
+
+  [[noreturn]] void CommandLoop();
+  Ending ServeRequestOrCommand();
+  Command ReadCommandKey();
+  Ending RunCommand(Command command);
+  // Runs a handler's ending through to the command loop: display cycles,
+  // status updates and the follow-ups of abandoned drawings.
+  void Finish(Ending ending);
+  Ending DisplayCycle();
+  Ending RunFollowUp(FollowUp follow_up);
+  [[noreturn]] void Quit();
+
+  Platform& platform_;
+  const DocumentImage& document_;
+  ViewState state_;
+  Screen screen_;
+  Renderer renderer_;
+  Navigation navigation_;
+  AutoScroll auto_scroll_;
+  Prompts prompts_;
+};
+
+}  // namespace paginex
