@@ -56,6 +56,10 @@ class EmulatedPc final : public Platform {
   // block built from `environment` ("NAME=value" strings, in order).
   EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
              const std::vector<std::string>& environment);
+  // Closes every file the program left open.
+  ~EmulatedPc();
+  EmulatedPc(const EmulatedPc&) = delete;
+  EmulatedPc& operator=(const EmulatedPc&) = delete;
 
   // --- Platform ---
   uint8_t ReadVideoMode() override;
@@ -107,12 +111,41 @@ class EmulatedPc final : public Platform {
 
   uint16_t ResizedParagraphs() const;  // the last size asked of function 4Ah, 0 if none
   bool InterruptsEnabled() const;
+  uint32_t BellCount() const;  // bells rung by teletype output (07h)
 
  private:
-  // ...implementation state (video memory of both adapters, cursor, mode,
-  // keyboard buffer and queue, ticks, retrace phase, file handles, PSP and
-  // environment memory)...
+  // One adapter's 80x25 cells, row after row.
+  using VideoMemory = std::array<uint16_t, kRows * kColumns>;
+  enum class ScrollDirection { kUp, kDown };
+
+  VideoMemory& ShownMemory();
+  const VideoMemory& ShownMemory() const;
+  VideoMemory* MemoryOfSegment(uint16_t segment);
+  size_t CursorIndex() const;
+  void MoveCursor(int row, int column);
+  void LineFeed();
+  void ScrollWindow(uint8_t lines, uint8_t fill, Window window, ScrollDirection direction);
+  void RefillKeyboardBuffer();
+  DosHandle AddFileHandle(int descriptor);
+  void BuildEnvironmentBlock(const std::vector<std::string>& environment);
+  std::string ReadFarString(uint16_t segment, uint16_t offset);
+
   PcHost& host_;
+  uint8_t mode_;
+  VideoMemory colour_memory_;
+  VideoMemory mono_memory_;
+  CursorPosition cursor_{0, 0};
+  bool screen_changed_ = true;  // nothing has been presented yet
+  uint32_t bell_count_ = 0;
+  bool in_retrace_ = false;
+  bool interrupts_enabled_ = true;
+  std::deque<KeyPress> keyboard_buffer_;  // at most kKeyboardBufferSize keys
+  std::deque<KeyPress> typed_ahead_;      // keys waiting for room in the buffer
+  uint32_t ticks_;
+  std::map<uint16_t, int> open_files_;  // DOS handle -> host file descriptor
+  uint16_t resized_paragraphs_ = 0;
+  std::array<uint8_t, 256> program_segment_prefix_{};
+  std::vector<uint8_t> environment_block_;
 };
 
 }  // namespace paginex
