@@ -1,0 +1,19 @@
+// The glyphs of code page 437, the character set of the PC's text screen, and
+// UTF-8 output for them. Used wherever the emulated screen is shown on a host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace paginex {
+
+// The glyph a text-mode cell shows for `character`: the control codes 01h to
+// 1Fh as the PC draws them (01h a smiling face, 18h to 1Bh arrows), 7Fh as a
+// house, the upper half as the code page has it. 00h shows blank and comes
+// back as a space; FFh is the no-break space.
+char32_t Cp437ToUnicode(uint8_t character);
+
+// Appends `code_point` encoded as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+}  // namespace paginex

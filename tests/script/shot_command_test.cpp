@@ -1,0 +1,154 @@
+// paginex shot as a user runs it: the program, its output and its exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/image_file.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+class ShotCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "shot_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + "\n";
+    DocumentSource source;
+    source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    image_bytes_ = BuildImage(source);
+    image_ = (dir_ / "doc.exe").string();
+    WriteFile(image_, image_bytes_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  Outcome Shot(const std::vector<std::string>& arguments) const {
+    std::string command = Quoted(PAGINEX_BINARY) + " shot";
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+
+  fs::path dir_;
+  std::string image_;
+  std::vector<uint8_t> image_bytes_;
+};
+
+TEST_F(ShotCommand, PrintsTheScreenAsText) {
+  const Outcome shot = Shot({image_});
+  EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  EXPECT_EQ(shot.err, "");
+  const std::vector<std::string> lines = Lines(shot.out);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[1], "Line 1" + std::string(74, ' '));
+  EXPECT_EQ(lines[24].substr(0, 36), "Esc=Quit,T=Write,F=Find,C=Cont,Keys=");
+}
+
+TEST_F(ShotCommand, PrintsTheAttributesAfterTheKeys) {
+  const Outcome shot = Shot({image_, "--format", "attrs", "--keys=S Esc"});
+  EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  const std::vector<std::string> lines = Lines(shot.out);
+  ASSERT_EQ(lines.size(), 25u);
+  std::string quit_row;
+  for (int i = 0; i < 80; ++i) quit_row += "17";
+  EXPECT_EQ(lines[24], quit_row);
+  EXPECT_EQ(lines[0].substr(0, 2), "70");
+}
+
+TEST_F(ShotCommand, AnotherModeShowsTheWrongModeMessage) {
+  for (const char* mode : {"19", "0x13", "0X13", "1"}) {
+    const Outcome shot = Shot({"--mode", mode, image_});
+    EXPECT_EQ(shot.exit_code, 0) << mode;
+    EXPECT_EQ(Lines(shot.out).at(0).substr(0, 37), "Wrong video mode, cannot display text") << mode;
+  }
+  EXPECT_EQ(Lines(Shot({"--mode", "7", image_}).out).at(1).substr(0, 6), "Line 1");
+}
+
+TEST_F(ShotCommand, ADamagedImageIsRefusedWithOneLine) {
+  std::vector<uint8_t> truncated(image_bytes_.begin(), image_bytes_.end() - 3);
+  const std::string damaged = (dir_ / "damaged.exe").string();
+  WriteFile(damaged, truncated);
+  for (const std::string& image : {damaged, (dir_ / "missing.exe").string()}) {
+    const Outcome shot = Shot({image, "--keys", "Esc"});
+    EXPECT_EQ(shot.exit_code, 1) << image;
+    EXPECT_EQ(shot.out, "");
+    EXPECT_EQ(Lines(shot.err).size(), 1u) << shot.err;
+    EXPECT_EQ(shot.err.rfind("paginex shot: " + image + ": ", 0), 0u) << shot.err;
+  }
+}
+
+TEST_F(ShotCommand, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no image given"},
+      {{image_, image_}, "more than one image given"},
+      {{image_, "--keys", "Down Foo"}, "unknown key \"Foo\" in key script"},
+      {{image_, "--keys"}, "--keys needs a value"},
+      {{image_, "--format", "html"}, "unknown format \"html\" (text or attrs)"},
+      {{image_, "--mode", "256"}, "bad video mode \"256\" (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--mode=0x"}, "bad video mode \"0x\" (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--mode", "-1"}, "bad video mode \"-1\" (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--colour"}, "unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    const Outcome shot = Shot(c.arguments);
+    EXPECT_EQ(shot.exit_code, 2) << c.message;
+    EXPECT_EQ(shot.out, "");
+    EXPECT_EQ(Lines(shot.err).at(0), std::string("paginex shot: ") + c.message);
+  }
+}
+
+TEST_F(ShotCommand, HelpGoesToStandardOutput) {
+  const Outcome shot = Shot({"--help"});
+  EXPECT_EQ(shot.exit_code, 0);
+  EXPECT_EQ(shot.out.rfind("usage: paginex shot IMAGE", 0), 0u);
+  EXPECT_EQ(shot.err, "");
+}
+
+}  // namespace
+}  // namespace paginex
