@@ -1,0 +1,144 @@
+#include "prompt/field_editor.h"
+
+namespace paginex {
+namespace {
+
+constexpr uint8_t kEscChar = 0x1B;
+constexpr uint8_t kEnterChar = 0x0D;
+constexpr uint8_t kBackspaceChar = 0x08;
+constexpr uint8_t kDelScan = 0x53;
+constexpr uint8_t kLeftScan = 0x4B;
+constexpr uint8_t kRightScan = 0x4D;
+constexpr uint8_t kInsScan = 0x52;
+constexpr uint8_t kHomeScan = 0x47;
+constexpr uint8_t kEndScan = 0x4F;
+// Typed characters: 1Ch to 7Fh, the codes above 1Bh taken as a signed byte.
+constexpr uint8_t kFirstTyped = 0x1C;
+constexpr uint8_t kLastTyped = 0x7F;
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kEmptyCellAttribute = 0x71;  // empty cells and each character as it is typed
+constexpr uint8_t kDrawnTextAttribute = 0x70;  // the text as DrawField shows it
+
+bool IsTyped(uint8_t character) { return character >= kFirstTyped && character <= kLastTyped; }
+
+}  // namespace
+
+KeyPress FieldEditor::EditField(FieldRef field) {
+  Editing edit{field, platform_.ReadCursorPosition(), 0};
+  DrawField(field);
+  for (;;) {
+    const KeyPress key = platform_.WaitKey();
+    // Esc, Enter and Backspace go by character, the editing keys by scan
+    // code, so the keypad acts the same whatever NumLock says.
+    if (key.character == kEscChar) {
+      ClearField(field);
+      return key;
+    }
+    if (key.character == kEnterChar) return key;
+    if (key.scan == kDelScan) {
+      DeleteAtIndex(edit);
+    } else if (key.scan == kLeftScan) {
+      MoveLeft(edit);
+    } else if (key.scan == kRightScan) {
+      MoveRight(edit);
+    } else if (key.scan == kInsScan) {
+      InsertMode ^= 1;
+    } else if (key.scan == kHomeScan || key.scan == kEndScan) {
+      Clear(edit);
+    } else if (key.character == kBackspaceChar) {
+      Backspace(edit);
+    } else if (edit.index < field.capacity && IsTyped(key.character)) {
+      Type(edit, key.character);
+    }
+  }
+}
+
+void FieldEditor::DrawField(FieldRef field) {
+  const CursorPosition first = platform_.ReadCursorPosition();
+  platform_.WriteCharAttribute(kBlank, kEmptyCellAttribute, field.capacity);
+  for (uint8_t k = 0; k < field.capacity; ++k) {
+    platform_.SetCursorPosition(first.row, static_cast<uint8_t>(first.column + k));
+    const uint8_t byte = field.buffer[k];
+    if (byte == 0 || byte == kCR) break;
+    platform_.WriteCharAttribute(byte, kDrawnTextAttribute, 1);
+  }
+  platform_.SetCursorPosition(first.row, first.column);
+}
+
+void FieldEditor::ClearField(FieldRef field) {
+  for (uint8_t k = 0; k < field.capacity; ++k) field.buffer[k] = 0;
+}
+
+void FieldEditor::PlaceCursor(const Editing& edit) {
+  platform_.SetCursorPosition(edit.start.row, static_cast<uint8_t>(edit.start.column + edit.index));
+}
+
+// Draws the whole field again and puts the cursor back where editing stands.
+void FieldEditor::Redraw(const Editing& edit) {
+  platform_.SetCursorPosition(edit.start.row, edit.start.column);
+  DrawField(edit.field);
+  PlaceCursor(edit);
+}
+
+// The bytes after the index move one place toward the start; the last text
+// byte takes the terminator's zero.
+void FieldEditor::DeleteAtIndex(Editing& edit) {
+  for (uint8_t k = edit.index; k < edit.field.capacity; ++k) {
+    edit.field.buffer[k] = edit.field.buffer[k + 1];
+  }
+  Redraw(edit);
+}
+
+void FieldEditor::MoveLeft(Editing& edit) {
+  if (edit.index == 0) return;
+  uint8_t* buffer = edit.field.buffer;
+  // Just past the end of the text, a trailing space is dropped as the
+  // cursor moves back onto it; spaces inside the text stay.
+  if (buffer[edit.index] == 0 && buffer[edit.index - 1] == kBlank) buffer[edit.index - 1] = 0;
+  --edit.index;
+  PlaceCursor(edit);
+}
+
+void FieldEditor::MoveRight(Editing& edit) {
+  if (edit.index == edit.field.capacity) return;
+  // Past the end of the text the field grows by a space; the cell already
+  // shows a blank.
+  if (edit.field.buffer[edit.index] == 0) edit.field.buffer[edit.index] = kBlank;
+  ++edit.index;
+  PlaceCursor(edit);
+}
+
+// Home and End alike: an empty field, editing again from its first cell.
+void FieldEditor::Clear(Editing& edit) {
+  ClearField(edit.field);
+  edit.index = 0;
+  platform_.SetCursorPosition(edit.start.row, edit.start.column);
+  DrawField(edit.field);
+}
+
+void FieldEditor::Backspace(Editing& edit) {
+  if (edit.index == 0) return;
+  --edit.index;
+  PlaceCursor(edit);
+  DeleteAtIndex(edit);
+}
+
+void FieldEditor::Type(Editing& edit, uint8_t character) {
+  uint8_t* buffer = edit.field.buffer;
+  if (InsertMode == 1) {
+    // Make room at the index; the last text byte is lost, the terminator
+    // slot is not touched.
+    for (uint8_t k = static_cast<uint8_t>(edit.field.capacity - 1); k > edit.index; --k) {
+      buffer[k] = buffer[k - 1];
+    }
+    Redraw(edit);
+  }
+  buffer[edit.index] = character;
+  platform_.WriteCharAttribute(character, kEmptyCellAttribute, 1);
+  ++edit.index;
+  PlaceCursor(edit);
+}
+
+}  // namespace paginex
