@@ -1,0 +1,223 @@
+// The builder: lays a document out in the program's segment exactly where the
+// viewer looks for it, then cuts the file out of that segment (file offset =
+// segment offset - 0C0h) and puts the MZ header in front.
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "document/image_file.h"
+#include "document/image_text.h"
+#include "document/mz_header.h"
+
+namespace paginex {
+namespace {
+
+// The banner, the readable start of the file for a person who lists it with
+// TYPE; its end-of-file mark stops the listing before everything else.
+constexpr std::string_view kBannerTitle = "PAGINEX Conversion utility. Vers 2.06";
+constexpr std::string_view kBannerConverter = "Converted by paginex build from a plain text document.";
+constexpr std::string_view kBannerRunHint = "enter the name of the file from the DOS prompt.";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLoneLineFeed = "\n";
+constexpr std::string_view kEndOfFileMark = "\x1A";
+
+// The viewer's DOS strings (printed with INT 21h function 09h, so each ends
+// in "$").
+constexpr std::string_view kContinueMessage = "\r\nPress any key to continue.......$";
+constexpr std::string_view kWrongModeMessage = "\aWrong video mode, cannot display text\r\n$";
+// What the entry code prints while the image carries no DOS viewer.
+constexpr std::string_view kEntryMessage =
+    "This document is shown by paginex: run  paginex FILE  on Linux.\r\n$";
+
+// The messages end where the viewer's code begins, so each lies at the same
+// offset whatever the notice holds, and the entry code is the same for every
+// document.
+constexpr std::size_t kMessages =
+    kViewerCode - kContinueMessage.size() - kWrongModeMessage.size() - kEntryMessage.size();
+constexpr uint16_t kEntryMessageOffset = kViewerCode - kEntryMessage.size();
+
+constexpr std::size_t kBannerFixedBytes = kBannerTitle.size() + kCrLf.size() +
+                                          kBannerConverter.size() + kCrLf.size() +
+                                          kLoneLineFeed.size() + kBannerRunHint.size() +
+                                          kCrLf.size() + kEndOfFileMark.size();
+constexpr std::size_t kNoticeCapacity = kMessages - kBanner - kBannerFixedBytes;
+static_assert(kNoticeCapacity >= 160, "the banner leaves room for a notice of a few lines");
+
+constexpr uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+constexpr uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+
+// mov dx,message / mov ah,09h / int 21h: print it; mov ax,4C00h / int 21h:
+// end with exit code 0. The closing int 20h is never reached; its operand
+// byte 20h is the blank in front of the banner.
+constexpr uint8_t kEntryInstructions[] = {
+    0xBA, Low(kEntryMessageOffset), High(kEntryMessageOffset),
+    0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCD, 0x20,
+};
+static_assert(sizeof kEntryInstructions == kBanner - kEntryCode);
+static_assert(Low(kEntryMessageOffset) != 0x1A && High(kEntryMessageOffset) != 0x1A,
+              "an end-of-file mark in the entry code would stop TYPE before the banner");
+
+// Relocation table offset: 1Ch, right after the formatted part of the header,
+// as in any plain DOS program. 40h would mark a new-style executable and send
+// some loaders looking for a second header.
+constexpr uint16_t kRelocationTable = 0x001C;
+
+using Segment = std::vector<uint8_t>;
+
+std::size_t Put(Segment& segment, std::size_t offset, std::span<const uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), segment.begin() + static_cast<std::ptrdiff_t>(offset));
+  return offset + bytes.size();
+}
+
+std::size_t Put(Segment& segment, std::size_t offset, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  return Put(segment, offset, std::span(bytes, text.size()));
+}
+
+std::size_t PutLine(Segment& segment, std::size_t offset, std::string_view line) {
+  return Put(segment, Put(segment, offset, line), kCrLf);
+}
+
+void PutWord(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
+  bytes[offset] = Low(value);
+  bytes[offset + 1] = High(value);
+}
+
+void WriteBanner(Segment& segment, const std::vector<std::string>& notice) {
+  std::size_t at = PutLine(segment, kBanner, kBannerTitle);
+  at = PutLine(segment, at, kBannerConverter);
+  for (const std::string& line : notice) at = PutLine(segment, at, line);
+  at = Put(segment, at, kLoneLineFeed);
+  at = PutLine(segment, at, kBannerRunHint);
+  Put(segment, at, kEndOfFileMark);
+}
+
+void WriteMessages(Segment& segment) {
+  std::size_t at = Put(segment, kMessages, kContinueMessage);
+  at = Put(segment, at, kWrongModeMessage);
+  Put(segment, at, kEntryMessage);
+}
+
+// An odd number of free cells leaves the extra NUL on the right.
+void WriteHeaderLine(Segment& segment, std::span<const uint8_t> title) {
+  const std::size_t left = (kTitleCapacity - title.size()) / 2;
+  Put(segment, kHeaderLineSlot + left, title);
+}
+
+// The text, LineStarts after it (the text start, then the byte after each
+// LF) and the slots that describe them. Returns where the image ends.
+std::size_t WriteDocument(Segment& segment, std::span<const uint8_t> text) {
+  const std::size_t table = Put(segment, kTextStart, text);
+  std::size_t entry = table;
+  PutWord(segment, entry, kTextStart);
+  entry += 2;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kLF) continue;
+    PutWord(segment, entry, static_cast<uint16_t>(kTextStart + i + 1));
+    entry += 2;
+  }
+  PutWord(segment, kTextLengthSlot, static_cast<uint16_t>(text.size()));
+  PutWord(segment, kLineEntryCountSlot, static_cast<uint16_t>((entry - table) / 2));
+  PutWord(segment, kTablePositionSlot, static_cast<uint16_t>(table));
+  return entry;
+}
+
+void WriteMzHeader(std::vector<uint8_t>& file) {
+  file[mz::kSignature] = 'M';
+  file[mz::kSignature + 1] = 'Z';
+  const mz::PageCounts counts = mz::PageCountsFor(file.size());
+  PutWord(file, mz::kLastPageBytes, counts.last_page_bytes);
+  PutWord(file, mz::kPageCount, counts.pages);
+  for (const mz::FixedField& field : mz::kFixedFields) PutWord(file, field.offset, field.value);
+  PutWord(file, mz::kRelocationTableOffset, kRelocationTable);
+}
+
+std::size_t LineCount(std::span<const uint8_t> text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), kLF));
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultNotice() {
+  return {"This file is a document that shows itself on the screen. To read it,"};
+}
+
+std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text) {
+  std::vector<uint8_t> normalised;
+  normalised.reserve(text.size() + text.size() / 16 + 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kLF && (i == 0 || text[i - 1] != kCR)) normalised.push_back(kCR);
+    normalised.push_back(text[i]);
+  }
+  if (normalised.empty() || normalised.back() != kLF) {
+    if (normalised.empty() || normalised.back() != kCR) normalised.push_back(kCR);
+    normalised.push_back(kLF);
+  }
+  return normalised;
+}
+
+std::size_t SegmentBytesNeeded(std::span<const uint8_t> text) {
+  return kTextStart + text.size() + 2 * (LineCount(text) + 1);
+}
+
+bool FitsSegment(std::span<const uint8_t> text) { return SegmentBytesNeeded(text) <= kSegmentSize; }
+
+std::size_t NoticeCapacity() { return kNoticeCapacity; }
+
+std::string TitleProblem(std::span<const uint8_t> title) {
+  if (title.size() <= kTitleCapacity) return {};
+  return "title is " + std::to_string(title.size()) + " characters, more than the " +
+         std::to_string(kTitleCapacity) + " of the header row";
+}
+
+std::string NoticeProblem(const std::vector<std::string>& notice) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < notice.size(); ++i) {
+    const std::string& line = notice[i];
+    const std::string which = "notice line " + std::to_string(i + 1);
+    if (line.find_first_of("\r\n") != std::string::npos) return which + " holds a line end";
+    if (line.find('\x1A') != std::string::npos) {
+      return which + " holds the end-of-file mark 1Ah, which would end the listing";
+    }
+    bytes += line.size() + kCrLf.size();
+  }
+  if (bytes <= kNoticeCapacity) return {};
+  return "notice takes " + std::to_string(bytes) + " bytes with its line ends, more than the " +
+         std::to_string(kNoticeCapacity) + " the banner has room for";
+}
+
+std::string TextProblem(std::span<const uint8_t> text) {
+  if (!std::ranges::equal(NormaliseLineEnds(text), text)) {
+    return "text does not have CR LF line ends throughout and at its end";
+  }
+  if (FitsSegment(text)) return {};
+  return "document is " + Bytes(SegmentBytesNeeded(text) - kSegmentSize) +
+         " too large for the 64 KB segment (" + Bytes(text.size()) + " of text, " +
+         Counted(LineCount(text), "line") + ")";
+}
+
+std::string SourceProblem(const DocumentSource& source) {
+  if (std::string problem = TitleProblem(source.title); !problem.empty()) return problem;
+  if (std::string problem = NoticeProblem(source.notice); !problem.empty()) return problem;
+  return TextProblem(source.text);
+}
+
+std::vector<uint8_t> BuildImage(const DocumentSource& source) {
+  if (std::string problem = SourceProblem(source); !problem.empty()) {
+    throw std::invalid_argument(problem);
+  }
+  Segment segment(kSegmentSize, 0);
+  Put(segment, kEntryCode, kEntryInstructions);
+  WriteBanner(segment, source.notice);
+  WriteMessages(segment);
+  segment[kTextAttributeSlot] = source.attribute;
+  WriteHeaderLine(segment, source.title);
+  const std::size_t image_end = WriteDocument(segment, source.text);
+
+  std::vector<uint8_t> file(segment.begin() + kFileOffsetBias,
+                            segment.begin() + static_cast<std::ptrdiff_t>(image_end));
+  WriteMzHeader(file);
+  return file;
+}
+
+}  // namespace paginex

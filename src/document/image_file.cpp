@@ -1,0 +1,205 @@
+// The loader: every check the viewer's assumptions need, each failing with a
+// line that names the field or the position that is wrong. The file is placed
+// in a zeroed 64 KB segment only after its size is known to fit, and all
+// reads after that go through 16-bit segment offsets, so no input can make
+// the checks read outside the segment.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "document/image_file.h"
+#include "document/image_text.h"
+#include "document/mz_header.h"
+
+namespace paginex {
+namespace {
+
+// The largest file whose image still ends inside the segment.
+constexpr std::size_t kMaxFileSize = kSegmentSize - kFileOffsetBias;
+// Every image reaches at least the first byte of its text.
+constexpr std::size_t kViewerBodySize = kTextStart - kFileOffsetBias;
+
+uint16_t FileWord(std::span<const uint8_t> file, std::size_t offset) {
+  return static_cast<uint16_t>(file[offset] | file[offset + 1] << 8);
+}
+
+std::string CheckHeader(std::span<const uint8_t> file) {
+  if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return "not an MZ executable";
+  if (file.size() < kMzHeaderSize) {
+    return "file is " + Bytes(file.size()) + ", shorter than its 64-byte header";
+  }
+  for (const mz::FixedField& field : mz::kFixedFields) {
+    const uint16_t value = FileWord(file, field.offset);
+    if (value != field.value) {
+      return std::string("header: ") + field.name + " is " + Hex(value) + ", expected " +
+             Hex(field.value);
+    }
+  }
+  return {};
+}
+
+std::string CheckFileSize(std::size_t size) {
+  if (size > kMaxFileSize) {
+    return "file is " + Bytes(size) + ", more than the " + Bytes(kMaxFileSize) +
+           " a 64 KB segment holds";
+  }
+  if (size < kViewerBodySize) {
+    return "file is " + Bytes(size) + ", too short to reach the text at " + Hex(kTextStart);
+  }
+  return {};
+}
+
+// DOS loads as many bytes as the header states, so it must state the file.
+std::string CheckPageCounts(std::span<const uint8_t> file) {
+  const mz::PageCounts expected = mz::PageCountsFor(file.size());
+  const uint16_t pages = FileWord(file, mz::kPageCount);
+  const uint16_t last_page_bytes = FileWord(file, mz::kLastPageBytes);
+  const std::string size = " for a file of " + Bytes(file.size());
+  if (pages != expected.pages) {
+    return "header: page count is " + Hex(pages) + ", expected " + Hex(expected.pages) + size;
+  }
+  if (last_page_bytes != expected.last_page_bytes) {
+    return "header: last page size is " + Hex(last_page_bytes) + ", expected " +
+           Hex(expected.last_page_bytes) + size;
+  }
+  return {};
+}
+
+// The stored sizes against each other and against the file: the image ends
+// exactly at the end of LineStarts.
+std::string CheckSizes(const DocumentImage& document, std::size_t file_size) {
+  const uint32_t text_end = kTextStart + uint32_t{document.TextLength()};
+  if (document.TablePosition() != text_end) {
+    return "table position is " + Hex(document.TablePosition()) + ", expected " + Hex(text_end) +
+           " (text start + text length)";
+  }
+  const uint16_t entries = document.LineEntryCount();
+  if (entries < 2) {
+    return "line entry count is " + std::to_string(entries) +
+           ", expected at least 2 (a line and the end entry)";
+  }
+  const uint32_t image_end = text_end + 2 * uint32_t{entries};
+  if (image_end > kSegmentSize) {
+    return "text length " + Hex(document.TextLength()) + " and line entry count " +
+           std::to_string(entries) + " reach past the 64 KB segment";
+  }
+  const std::size_t expected = image_end - kFileOffsetBias;
+  if (file_size < expected) {
+    return "file is " + Bytes(expected - file_size) + " shorter than its line table needs";
+  }
+  if (file_size > expected) {
+    return "file has " + Bytes(file_size - expected) + " after the end of its line table";
+  }
+  return {};
+}
+
+// From here on the sizes are consistent, so the text and the table lie in
+// the segment and their offsets fit in 16 bits.
+uint16_t TextEnd(const DocumentImage& document) {
+  return static_cast<uint16_t>(kTextStart + document.TextLength());
+}
+
+std::string CheckTextEnd(const DocumentImage& document) {
+  const uint16_t end = TextEnd(document);
+  if (document.TextLength() < 2 || document.ByteAt(static_cast<uint16_t>(end - 2)) != kCR ||
+      document.ByteAt(static_cast<uint16_t>(end - 1)) != kLF) {
+    return "text does not end with CR LF";
+  }
+  return {};
+}
+
+std::string Entry(uint16_t index, uint16_t value) {
+  return "line table entry " + std::to_string(index) + " (" + Hex(value) + ")";
+}
+
+// One entry after each LF, in order: between two neighbouring entries the
+// only LF is the byte just before the second.
+std::string CheckLineStarts(const DocumentImage& document) {
+  if (document.LineStart(0) != kTextStart) {
+    return Entry(0, document.LineStart(0)) + " is not the start of the text " + Hex(kTextStart);
+  }
+  const uint16_t end = TextEnd(document);
+  const uint16_t entries = document.LineEntryCount();
+  for (uint16_t index = 1; index < entries; ++index) {
+    const uint16_t previous = document.LineStart(static_cast<uint16_t>(index - 1));
+    const uint16_t start = document.LineStart(index);
+    if (start <= previous) {
+      return Entry(index, start) + " does not lie after entry " + std::to_string(index - 1) +
+             " (" + Hex(previous) + ")";
+    }
+    if (start > end) return Entry(index, start) + " lies past the end of the text " + Hex(end);
+    if (document.ByteAt(static_cast<uint16_t>(start - 1)) != kLF) {
+      return Entry(index, start) + " does not follow a line feed";
+    }
+    for (uint16_t offset = previous; offset < start - 1; ++offset) {
+      if (document.ByteAt(offset) == kLF) {
+        return "line feed at " + Hex(offset) + " has no line table entry after it";
+      }
+    }
+  }
+  const uint16_t last = document.LineStart(static_cast<uint16_t>(entries - 1));
+  if (last != end) return "last " + Entry(entries - 1, last) + " is not the end of the text " + Hex(end);
+  return {};
+}
+
+std::string CheckDocument(const DocumentImage& document, std::size_t file_size) {
+  if (std::string error = CheckSizes(document, file_size); !error.empty()) return error;
+  if (std::string error = CheckTextEnd(document); !error.empty()) return error;
+  return CheckLineStarts(document);
+}
+
+std::unique_ptr<LoadedImage> PlaceInSegment(std::span<const uint8_t> file) {
+  auto image = std::make_unique<LoadedImage>();
+  image->segment.assign(kSegmentSize, 0);
+  std::copy(file.begin(), file.end(), image->segment.begin() + kFileOffsetBias);
+  return image;
+}
+
+LoadResult Refused(std::string error) { return {nullptr, std::move(error)}; }
+
+std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+LoadResult LoadImage(std::span<const uint8_t> file) {
+  if (std::string error = CheckHeader(file); !error.empty()) return Refused(error);
+  if (std::string error = CheckFileSize(file.size()); !error.empty()) return Refused(error);
+  std::unique_ptr<LoadedImage> image = PlaceInSegment(file);
+  if (std::string error = CheckDocument(image->Document(), file.size()); !error.empty()) {
+    return Refused(error);
+  }
+  if (std::string error = CheckPageCounts(file); !error.empty()) return Refused(error);
+  return {std::move(image), {}};
+}
+
+LoadResult LoadImageFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Refused(SystemError("cannot open"));
+  // One byte more than any image may have is enough to refuse a larger file
+  // without reading all of it.
+  std::vector<uint8_t> file(kMaxFileSize + 1);
+  std::size_t size = 0;
+  while (size < file.size()) {
+    const ssize_t got = ::read(fd, file.data() + size, file.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      LoadResult result = Refused(SystemError("cannot read"));
+      ::close(fd);
+      return result;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  const std::span<const uint8_t> contents(file.data(), size);
+  if (size > kMaxFileSize) {
+    if (std::string error = CheckHeader(contents); !error.empty()) return Refused(error);
+    return Refused("file is larger than the " + Bytes(kMaxFileSize) + " a 64 KB segment holds");
+  }
+  return LoadImage(contents);
+}
+
+}  // namespace paginex

@@ -1,0 +1,83 @@
+// The document image as a file on the host: the loader that checks an MZ
+// image before the viewer ever sees it, and the builder that turns a text into
+// one. Host code: both allocate and report problems as one-line texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/document_image.h"
+
+namespace paginex {
+
+inline constexpr std::size_t kSegmentSize = 0x10000;
+inline constexpr std::size_t kMzHeaderSize = 0x40;  // 4 paragraphs
+// The viewer's code begins here; the banner and the viewer's messages end
+// before it.
+inline constexpr uint16_t kViewerCode = 0x02EC;
+inline constexpr std::size_t kTitleCapacity = 80;
+
+// ---------------------------------------------------------------- loading
+
+struct LoadedImage {
+  // The program's whole segment: file byte k at offset k + 0C0h, everything
+  // the file does not cover zero.
+  std::vector<uint8_t> segment;
+
+  DocumentImage Document() const { return DocumentImage(segment.data()); }
+};
+
+struct LoadResult {
+  std::unique_ptr<LoadedImage> image;  // null when the file was refused
+  std::string error;                   // then one line naming what is wrong
+};
+
+// Checks every invariant the viewer relies on (header fields, sizes, the line
+// table against the text) and places the file in a segment. Never reads
+// outside `file`, whatever it holds.
+LoadResult LoadImage(std::span<const uint8_t> file);
+// The same for a file on disk; the error does not name the path.
+LoadResult LoadImageFile(const std::string& path);
+
+// ---------------------------------------------------------------- building
+
+std::vector<std::string> DefaultNotice();
+
+struct DocumentSource {
+  std::vector<uint8_t> text;   // code page 437, as NormaliseLineEnds leaves it
+  std::vector<uint8_t> title;  // at most 80 bytes, centred on the header row
+  uint8_t attribute = 0x1F;
+  // Banner lines shown by TYPE, without line ends.
+  std::vector<std::string> notice = DefaultNotice();
+};
+
+// LF and CR LF line ends become CR LF; a CR elsewhere is an ordinary byte. A
+// last line without a line end gets one (a trailing lone CR is completed), so
+// an empty text becomes one empty line.
+std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text);
+
+// Bytes of the segment a normalised text occupies up to the end of its line
+// table (1768h + length + 2 * (lines + 1)); it fits when this is at most
+// 10000h.
+std::size_t SegmentBytesNeeded(std::span<const uint8_t> text);
+bool FitsSegment(std::span<const uint8_t> text);
+
+// Bytes the notice may take in the banner, each line with its CR LF.
+std::size_t NoticeCapacity();
+
+// Each returns an empty string when its part of a source is acceptable, or one
+// line saying what is wrong.
+std::string TitleProblem(std::span<const uint8_t> title);
+std::string NoticeProblem(const std::vector<std::string>& notice);
+std::string TextProblem(std::span<const uint8_t> text);
+std::string SourceProblem(const DocumentSource& source);
+
+// The complete image file. Throws std::invalid_argument with SourceProblem's
+// text when the source is not acceptable.
+std::vector<uint8_t> BuildImage(const DocumentSource& source);
+
+}  // namespace paginex

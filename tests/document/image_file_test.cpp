@@ -1,0 +1,524 @@
+// The image file: what the builder writes, byte by byte where DOS or the
+// viewer looks, and what the loader refuses.
+#include "document/image_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paginex {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::string_literals;
+
+// Names parameterised cases after their `name` field.
+struct CaseName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
+    return param.param.name;
+  }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes AsBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// File offset of a segment offset.
+std::size_t At(std::size_t segment_offset) { return segment_offset - 0xC0; }
+
+uint16_t Word(const Bytes& file, std::size_t offset) {
+  return static_cast<uint16_t>(file[offset] | file[offset + 1] << 8);
+}
+
+void SetWord(Bytes& file, std::size_t offset, uint16_t value) {
+  file[offset] = static_cast<uint8_t>(value);
+  file[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+std::string StringAt(const Bytes& file, std::size_t offset, std::size_t size) {
+  return {file.begin() + static_cast<std::ptrdiff_t>(offset),
+          file.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+}
+
+std::size_t Find(const Bytes& file, std::string_view text) {
+  const auto found = std::search(file.begin(), file.end(), text.begin(), text.end());
+  return found == file.end() ? std::string::npos : static_cast<std::size_t>(found - file.begin());
+}
+
+DocumentSource Source(std::string_view text, std::string_view title = "Title",
+                      std::vector<std::string> notice = {"A notice line.", "Second."}) {
+  DocumentSource source;
+  source.text = AsBytes(text);
+  source.title = AsBytes(title);
+  source.notice = std::move(notice);
+  return source;
+}
+
+// "one\r\ntwo\r\n": text 1768h..1771h, LineStarts 1772h..1777h, so the file
+// holds 1778h - 0C0h = 5816 bytes: 11 full pages and 184 bytes.
+const Bytes& TwoLineImage() {
+  static const Bytes image = [] {
+    DocumentSource source = Source("one\r\ntwo\r\n");
+    source.attribute = 0x4E;
+    return BuildImage(source);
+  }();
+  return image;
+}
+
+TEST(BuiltImage, HeaderMakesDosLoadTheFileAsOneFullSegment) {
+  const Bytes& file = TwoLineImage();
+  ASSERT_EQ(file.size(), 5816u);
+  EXPECT_EQ(StringAt(file, 0, 2), "MZ");
+  struct Field {
+    std::size_t offset;
+    uint16_t value;
+  };
+  const Field fields[] = {
+      {0x02, 184},    {0x04, 12},     {0x06, 0},      {0x08, 4},      {0x0A, 0x0CE1},
+      {0x0C, 0xFFFF}, {0x0E, 0xFFF0}, {0x10, 0xFFFE}, {0x12, 0},      {0x14, 0x0100},
+      {0x16, 0xFFF0}, {0x18, 0x001C}, {0x1A, 0},
+  };
+  for (const Field& field : fields) {
+    EXPECT_EQ(Word(file, field.offset), field.value) << "header offset " << field.offset;
+  }
+  EXPECT_TRUE(std::all_of(file.begin() + 0x1C, file.begin() + 0x40, [](uint8_t b) { return b == 0; }));
+}
+
+TEST(BuiltImage, EntryCodePrintsItsMessageAndEndsTheProgram) {
+  const Bytes& file = TwoLineImage();
+  const Bytes code(file.begin() + At(0x100), file.begin() + At(0x10E));
+  const uint16_t message = Word(code, 1);
+  const Bytes expected = {0xBA, static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),
+                          0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCD, 0x20};
+  EXPECT_EQ(code, expected);
+  const std::string_view text = "This document is shown by paginex: run  paginex FILE  on Linux.\r\n$";
+  EXPECT_EQ(StringAt(file, At(message), text.size()), text);
+  EXPECT_GT(At(message), Find(file, "\x1A"));
+  EXPECT_LE(message + text.size(), 0x2ECu);
+}
+
+TEST(BuiltImage, BannerIsTheListingAndEndsWithTheEndOfFileMark) {
+  const Bytes& file = TwoLineImage();
+  const std::string banner =
+      "PAGINEX Conversion utility. Vers 2.06\r\n"
+      "Converted by paginex build from a plain text document.\r\n"
+      "A notice line.\r\n"
+      "Second.\r\n"
+      "\n"
+      "enter the name of the file from the DOS prompt.\r\n"
+      "\x1A";
+  EXPECT_EQ(StringAt(file, At(0x10E), banner.size()), banner);
+  // Nothing before the banner stops a listing early.
+  EXPECT_EQ(Find(file, "\x1A"), At(0x10E) + banner.size() - 1);
+}
+
+struct NoticeCase {
+  const char* name;
+  std::vector<std::string> notice;
+};
+
+class ViewerMessages : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(ViewerMessages, LieAfterTheBannerAndEndBeforeTheViewerCode) {
+  const Bytes file = BuildImage(Source("x\r\n", "T", GetParam().notice));
+  const std::size_t end_of_banner = Find(file, "\x1A");
+  for (std::string_view message : {std::string_view("\r\nPress any key to continue.......$"),
+                                   std::string_view("\aWrong video mode, cannot display text\r\n$")}) {
+    const std::size_t at = Find(file, message);
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_GT(at, end_of_banner);
+    EXPECT_LE(at + message.size(), At(0x2EC));
+  }
+  EXPECT_TRUE(LoadImage(file).image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, ViewerMessages,
+    ::testing::Values(NoticeCase{"Default", DefaultNotice()}, NoticeCase{"None", {}},
+                      NoticeCase{"Full", {std::string(NoticeCapacity() - 4, 'n'), ""}}),
+    CaseName());
+
+TEST(BuiltImage, SlotsTextAndLineStartsLieAtTheirOffsets) {
+  const Bytes& file = TwoLineImage();
+  EXPECT_EQ(file[At(0x100D)], 0x4E);
+  EXPECT_EQ(Word(file, At(0x11D7)), 10);      // TextLength
+  EXPECT_EQ(Word(file, At(0x11D9)), 3);       // LineEntryCount
+  EXPECT_EQ(Word(file, At(0x11DB)), 0x1772);  // table position
+  EXPECT_EQ(StringAt(file, At(0x1768), 10), "one\r\ntwo\r\n");
+  EXPECT_EQ(Word(file, At(0x1772)), 0x1768);
+  EXPECT_EQ(Word(file, At(0x1774)), 0x176D);
+  EXPECT_EQ(Word(file, At(0x1776)), 0x1772);
+  EXPECT_EQ(file.size(), At(0x1778));
+}
+
+TEST(BuiltImage, EverythingOutsideTheLaidOutPartsIsZero) {
+  Bytes rest = TwoLineImage();
+  auto clear = [&rest](std::size_t from, std::size_t to) {
+    std::fill(rest.begin() + static_cast<std::ptrdiff_t>(from),
+              rest.begin() + static_cast<std::ptrdiff_t>(to), 0);
+  };
+  clear(0, 0x40);                    // MZ header
+  clear(At(0x100), At(0x2EC));       // entry code, banner, messages
+  clear(At(0x100D), At(0x100E));     // TextAttribute
+  clear(At(0x1095), At(0x1095 + 81)); // HeaderLine
+  clear(At(0x11D7), At(0x11DD));     // sizes and table position
+  clear(At(0x1768), rest.size());    // text and LineStarts
+  EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](uint8_t b) { return b == 0; }));
+}
+
+struct CentringCase {
+  std::string title;
+  std::size_t left;  // NULs before the title
+};
+
+class TitleCentring : public ::testing::TestWithParam<CentringCase> {};
+
+TEST_P(TitleCentring, PutsTheExtraNulOnTheRight) {
+  const CentringCase& c = GetParam();
+  const Bytes file = BuildImage(Source("x\r\n", c.title));
+  std::string expected(c.left, '\0');
+  expected += c.title;
+  expected.resize(81, '\0');  // right-hand NULs and the spare byte
+  EXPECT_EQ(StringAt(file, At(0x1095), 81), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleCentring,
+                         ::testing::Values(CentringCase{std::string(40, 't'), 20},
+                                           CentringCase{"abc", 38},
+                                           CentringCase{"ab", 39},
+                                           CentringCase{"a", 39},
+                                           CentringCase{"", 80},
+                                           CentringCase{std::string(79, 't'), 0},
+                                           CentringCase{std::string(80, 't'), 0}));
+
+struct NormaliseCase {
+  std::string text;
+  std::string normalised;
+};
+
+class LineEnds : public ::testing::TestWithParam<NormaliseCase> {};
+
+TEST_P(LineEnds, BecomeCrLfAndTheTextEndsWithOne) {
+  EXPECT_EQ(NormaliseLineEnds(AsBytes(GetParam().text)), AsBytes(GetParam().normalised));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LineEnds,
+    ::testing::Values(NormaliseCase{"", "\r\n"},  // an empty text is one empty line
+                      NormaliseCase{"a", "a\r\n"}, NormaliseCase{"a\n", "a\r\n"},
+                      NormaliseCase{"a\r\n", "a\r\n"}, NormaliseCase{"a\nb", "a\r\nb\r\n"},
+                      NormaliseCase{"a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+                      NormaliseCase{"\n\n", "\r\n\r\n"}, NormaliseCase{"a\r", "a\r\n"},
+                      NormaliseCase{"a\rb\n", "a\rb\r\n"}, NormaliseCase{"a\r\r\n", "a\r\r\n"},
+                      NormaliseCase{"\0\x1A\t~\n"s, "\0\x1A\t~\r\n"s}));
+
+struct FitCase {
+  const char* name;
+  std::string text;
+  std::size_t excess;  // bytes beyond the segment; 0 when it fits
+};
+
+class SegmentFit : public ::testing::TestWithParam<FitCase> {};
+
+// The segment holds 10000h - 1768h = 59544 bytes of text and LineStarts.
+TEST_P(SegmentFit, CountsTextAndOneEntryPerLineAndTheEndEntry) {
+  const FitCase& c = GetParam();
+  const Bytes text = AsBytes(c.text);
+  EXPECT_EQ(FitsSegment(text), c.excess == 0);
+  if (c.excess == 0) {
+    const Bytes file = BuildImage(Source(c.text));
+    EXPECT_TRUE(LoadImage(file).image) << LoadImage(file).error;
+  } else {
+    EXPECT_THAT(TextProblem(text), HasSubstr(std::to_string(c.excess) + (c.excess == 1 ? " byte " : " bytes ") + "too large"));
+    EXPECT_THROW(BuildImage(Source(c.text)), std::invalid_argument);
+  }
+}
+
+std::string OneLine(std::size_t length) { return std::string(length - 2, 'x') + "\r\n"; }
+std::string EmptyLines(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "\r\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SegmentFit,
+    ::testing::Values(FitCase{"OneLineFillingTheSegment", OneLine(59540), 0},
+                      FitCase{"OneLineOneByteTooLong", OneLine(59541), 1},
+                      FitCase{"ManyEmptyLinesThatFit", EmptyLines(14885), 0},
+                      FitCase{"OneLineTooMany", EmptyLines(14886), 2}),
+    CaseName());
+
+TEST(BuiltImage, OfTheLargestDocumentEndsAtTheEndOfTheSegment) {
+  const Bytes file = BuildImage(Source(OneLine(59540)));
+  EXPECT_EQ(file.size(), 0x10000u - 0xC0);
+  EXPECT_EQ(Word(file, 0x02), 0x0140);  // last page bytes
+  EXPECT_EQ(Word(file, 0x04), 128);     // pages
+}
+
+struct SourceCase {
+  const char* name;
+  DocumentSource source;
+  std::string problem;
+};
+
+class RefusedSource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(RefusedSource, IsNotBuilt) {
+  const SourceCase& c = GetParam();
+  EXPECT_THAT(SourceProblem(c.source), HasSubstr(c.problem));
+  try {
+    BuildImage(c.source);
+    ADD_FAILURE() << "built";
+  } catch (const std::invalid_argument& refusal) {
+    EXPECT_THAT(refusal.what(), HasSubstr(c.problem));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusedSource,
+    ::testing::Values(
+        SourceCase{"TitleOver80", Source("x\r\n", std::string(81, 't')), "title is 81 characters"},
+        SourceCase{"NoticeTooLong", Source("x\r\n", "T", {std::string(NoticeCapacity() - 1, 'n')}),
+                   "notice takes " + std::to_string(NoticeCapacity() + 1) + " bytes"},
+        SourceCase{"NoticeLineWithLineEnd", Source("x\r\n", "T", {"a", "b\nc"}),
+                   "notice line 2 holds a line end"},
+        SourceCase{"NoticeLineWithEndOfFileMark", Source("x\r\n", "T", {"a\x1A"}),
+                   "notice line 1 holds the end-of-file mark"},
+        SourceCase{"TextWithLoneLineFeed", Source("a\nb\r\n"), "CR LF line ends"},
+        SourceCase{"TextWithoutFinalLineEnd", Source("a\r\nb"), "CR LF line ends"},
+        SourceCase{"EmptyText", Source(""), "CR LF line ends"}),
+    CaseName());
+
+// ------------------------------------------------------------------ loading
+
+std::vector<Bytes> Lines(std::string_view text) {
+  std::vector<Bytes> lines;
+  std::size_t start = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
+    lines.push_back(AsBytes(text.substr(start, lf + 1 - start)));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+// Each line as the viewer reads it: NextByte from its entry to the next.
+std::vector<Bytes> LinesOf(const DocumentImage& document) {
+  std::vector<Bytes> lines;
+  for (uint16_t i = 0; i + 1 < document.LineEntryCount(); ++i) {
+    Bytes line;
+    for (ByteCursor cursor = document.LineStart(i); cursor != document.LineStart(i + 1);) {
+      line.push_back(document.NextByte(cursor));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct RoundTripCase {
+  const char* name;
+  std::string text;  // as the user gives it
+  std::string title;
+  uint8_t attribute;
+};
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, LoaderGivesTheViewerTheDocumentThatWasBuilt) {
+  const RoundTripCase& c = GetParam();
+  DocumentSource source = Source("", c.title);
+  source.text = NormaliseLineEnds(AsBytes(c.text));
+  source.attribute = c.attribute;
+  const Bytes file = BuildImage(source);
+
+  const LoadResult loaded = LoadImage(file);
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  const std::vector<uint8_t>& segment = loaded.image->segment;
+  ASSERT_EQ(segment.size(), 0x10000u);
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), segment.begin() + 0xC0));
+  EXPECT_TRUE(std::all_of(segment.begin(), segment.begin() + 0xC0, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(segment.begin() + 0xC0 + static_cast<std::ptrdiff_t>(file.size()),
+                          segment.end(), [](uint8_t b) { return b == 0; }));
+
+  const DocumentImage document = loaded.image->Document();
+  const std::string text(source.text.begin(), source.text.end());
+  EXPECT_EQ(LinesOf(document), Lines(text));
+  EXPECT_EQ(document.TextLength(), text.size());
+  EXPECT_EQ(document.StoredTextAttribute(), c.attribute);
+  const std::string header(reinterpret_cast<const char*>(document.StoredHeaderLine()), 80);
+  EXPECT_EQ(header.find_first_not_of('\0'), c.title.empty() ? std::string::npos : (80 - c.title.size()) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RoundTrip,
+    ::testing::Values(
+        RoundTripCase{"Empty", "", "", 0x07},
+        RoundTripCase{"ThreeLinesWithLf", "first\nsecond\nthird", "Three", 0x1F},
+        RoundTripCase{"EmptyLinesAndCrLf", "\r\n\r\nafter two empty lines\r\n\r\n", "Gaps", 0x70},
+        RoundTripCase{"LongLine", std::string(300, 'w') + "\nshort\n", "Wide", 0x4E},
+        RoundTripCase{"ControlBytesAndEscapes",
+                      "tab\there\0nul\x1A eof\rlone CR ~1F colour ~~ ~/X{dir}\n\xFF\xB0\n"s,
+                      "Bytes", 0x1E},
+        RoundTripCase{"Largest", std::string(59538, 'x'), "Full", 0x1F}),
+    CaseName());
+
+// The damaged images start from "first\r\nsecond\r\nthird\r\n": lines at
+// 1768h, 176Fh and 1777h, the text ending at 177Eh, LineStarts 177Eh..1785h,
+// a file of 5830 bytes (11 pages and 198 bytes).
+Bytes ThreeLineImage() { return BuildImage(Source("first\r\nsecond\r\nthird\r\n")); }
+
+void FixPageCounts(Bytes& file) {
+  SetWord(file, 0x02, static_cast<uint16_t>(file.size() % 512));
+  SetWord(file, 0x04, static_cast<uint16_t>((file.size() + 511) / 512));
+}
+
+// Removes line table entry `index` and keeps the header's sizes right.
+void DropEntry(Bytes& file, std::size_t index) {
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(At(0x177E) + 2 * index),
+             file.begin() + static_cast<std::ptrdiff_t>(At(0x177E) + 2 * index + 2));
+  SetWord(file, At(0x11D9), 3);
+  FixPageCounts(file);
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(Bytes&)> damage;
+  std::string error;  // the refusal contains this
+};
+
+class DamagedImage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedImage, IsRefusedWithOneLineNamingTheFault) {
+  Bytes file = ThreeLineImage();
+  ASSERT_EQ(file.size(), 5830u);
+  ASSERT_TRUE(LoadImage(file).image);
+  GetParam().damage(file);
+  const LoadResult loaded = LoadImage(file);
+  EXPECT_FALSE(loaded.image);
+  EXPECT_THAT(loaded.error, HasSubstr(GetParam().error));
+  EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
+}
+
+auto SetHeaderWord(std::size_t offset, uint16_t value) {
+  return [=](Bytes& file) { SetWord(file, offset, value); };
+}
+auto SetSlot(uint16_t slot, uint16_t value) {
+  return [=](Bytes& file) { SetWord(file, At(slot), value); };
+}
+auto SetByte(uint16_t offset, char value) {
+  return [=](Bytes& file) { file[At(offset)] = static_cast<uint8_t>(value); };
+}
+auto Resize(std::size_t size) {
+  return [=](Bytes& file) { file.resize(size); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedImage,
+    ::testing::Values(
+        DamageCase{"Empty", Resize(0), "not an MZ executable"},
+        DamageCase{"OneByte", Resize(1), "not an MZ executable"},
+        DamageCase{"WrongSignature", SetHeaderWord(0, 0x4D5A), "not an MZ executable"},
+        DamageCase{"CutInsideTheHeader", Resize(40), "file is 40 bytes, shorter than its 64-byte header"},
+        DamageCase{"Relocations", SetHeaderWord(0x06, 1), "header: relocation count is 0001h, expected 0000h"},
+        DamageCase{"HeaderSize", SetHeaderWord(0x08, 0x20), "header: size in paragraphs is 0020h, expected 0004h"},
+        DamageCase{"MinimumAllocation", SetHeaderWord(0x0A, 0x0CE0), "header: minimum allocation is 0CE0h, expected 0CE1h"},
+        DamageCase{"MaximumAllocation", SetHeaderWord(0x0C, 0x0CE1), "header: maximum allocation is 0CE1h, expected FFFFh"},
+        DamageCase{"StackSegment", SetHeaderWord(0x0E, 0), "header: initial SS is 0000h, expected FFF0h"},
+        DamageCase{"StackPointer", SetHeaderWord(0x10, 0x15DB), "header: initial SP is 15DBh, expected FFFEh"},
+        DamageCase{"InstructionPointer", SetHeaderWord(0x14, 0), "header: initial IP is 0000h, expected 0100h"},
+        DamageCase{"CodeSegment", SetHeaderWord(0x16, 0x1234), "header: initial CS is 1234h, expected FFF0h"},
+        DamageCase{"PageCount", SetHeaderWord(0x04, 13), "header: page count is 000Dh, expected 000Ch for a file of 5830 bytes"},
+        DamageCase{"LastPageSize", SetHeaderWord(0x02, 0), "header: last page size is 0000h, expected 00C6h"},
+        DamageCase{"CutInsideTheViewer", Resize(3000), "file is 3000 bytes, too short to reach the text at 1768h"},
+        DamageCase{"CutBeforeTheSlots", Resize(0x100), "too short to reach the text"},
+        DamageCase{"LastByteCut", Resize(5829), "file is 1 byte shorter than its line table needs"},
+        DamageCase{"LineTableCut", Resize(At(0x177E) + 3), "file is 5 bytes shorter than its line table needs"},
+        DamageCase{"TrailingByte", [](Bytes& file) { file.push_back(0); FixPageCounts(file); },
+                   "file has 1 byte after the end of its line table"},
+        DamageCase{"LargerThanTheSegment", Resize(65345), "file is 65345 bytes, more than the 65344 bytes"},
+        DamageCase{"TextLengthAltered", SetSlot(0x11D7, 23), "table position is 177Eh, expected 177Fh"},
+        DamageCase{"TablePositionAltered", SetSlot(0x11DB, 0x1780), "table position is 1780h, expected 177Eh"},
+        DamageCase{"TextLengthAndPositionAltered",
+                   [](Bytes& file) { SetWord(file, At(0x11D7), 24); SetWord(file, At(0x11DB), 0x1780); },
+                   "file is 2 bytes shorter than its line table needs"},
+        DamageCase{"HugeTextLength",
+                   [](Bytes& file) { SetWord(file, At(0x11D7), 0xFFFF); SetWord(file, At(0x11DB), 0x1767); },
+                   "table position is 1767h, expected 11767h"},
+        DamageCase{"EntryCountAltered", SetSlot(0x11D9, 5), "file is 2 bytes shorter than its line table needs"},
+        DamageCase{"EntryCountOne", SetSlot(0x11D9, 1), "line entry count is 1, expected at least 2"},
+        DamageCase{"EntryCountZero", SetSlot(0x11D9, 0), "line entry count is 0, expected at least 2"},
+        DamageCase{"EntryCountHuge", SetSlot(0x11D9, 0xFFFF), "line entry count 65535 reach past the 64 KB segment"},
+        DamageCase{"TextEndsWithoutLineFeed", SetByte(0x177D, 'x'), "text does not end with CR LF"},
+        DamageCase{"TextEndsWithBareLineFeed", SetByte(0x177C, 'x'), "text does not end with CR LF"},
+        DamageCase{"FirstEntryMoved", SetSlot(0x177E, 0x1769), "line table entry 0 (1769h) is not the start of the text 1768h"},
+        DamageCase{"EntryOffTheLineFeed", SetSlot(0x1780, 0x1770), "line table entry 1 (1770h) does not follow a line feed"},
+        DamageCase{"EntryRepeated", SetSlot(0x1782, 0x176F), "line table entry 2 (176Fh) does not lie after entry 1 (176Fh)"},
+        DamageCase{"EntriesSwapped",
+                   [](Bytes& file) { SetWord(file, At(0x1780), 0x1777); SetWord(file, At(0x1782), 0x176F); },
+                   "line feed at 176Eh has no line table entry after it"},
+        DamageCase{"EntryPastTheText", SetSlot(0x1782, 0x1790), "line table entry 2 (1790h) lies past the end of the text 177Eh"},
+        DamageCase{"LastEntryShort", SetSlot(0x1784, 0x177C), "line table entry 3 (177Ch) does not follow a line feed"},
+        DamageCase{"LineFeedAddedToTheText", SetByte(0x1771, '\n'), "line feed at 1771h has no line table entry after it"},
+        DamageCase{"MiddleEntryDropped", [](Bytes& file) { DropEntry(file, 2); },
+                   "line feed at 1776h has no line table entry after it"},
+        DamageCase{"EndEntryDropped", [](Bytes& file) { DropEntry(file, 3); },
+                   "last line table entry 2 (1777h) is not the end of the text 177Eh"}),
+    CaseName());
+
+class ImageFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "image_file_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path path = directory_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(ImageFileOnDisk, LoadsWhatTheBuilderWrote) {
+  const LoadResult loaded = LoadImageFile(Write("doc.exe", ThreeLineImage()));
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(loaded.image->Document().LineEntryCount(), 4);
+}
+
+TEST_F(ImageFileOnDisk, RefusesWhatCannotBeReadOrIsTooLarge) {
+  Bytes large = ThreeLineImage();
+  large.resize(200000);
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {(directory_ / "missing.exe").string(), "cannot open: No such file or directory"},
+      {directory_.string(), "cannot read: Is a directory"},
+      {Write("large.exe", large), "file is larger than the 65344 bytes a 64 KB segment holds"},
+      {Write("large.txt", Bytes(200000, 'x')), "not an MZ executable"},
+  };
+  for (const auto& c : cases) {
+    const LoadResult loaded = LoadImageFile(c.path);
+    EXPECT_FALSE(loaded.image) << c.path;
+    EXPECT_EQ(loaded.error, c.error) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace paginex
