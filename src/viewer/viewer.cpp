@@ -11,6 +11,11 @@ constexpr uint8_t kCharS = 'S';
 constexpr uint8_t kCharSmallS = 's';
 constexpr uint8_t kScanF1 = 0x3B;
 constexpr uint8_t kScanF10 = 0x44;
+constexpr uint8_t kEscScan = 0x01;
+constexpr uint8_t kEscCharacter = 0x1B;
+// Steps of passes without a key besides the follow-ups of abandoned drawings.
+constexpr uint8_t kMarkRequestStep = 0x80;
+constexpr uint8_t kTopRequestStep = 0x81;
 
 // Scan codes of the command keys; position p selects CommandTable entry p + 1.
 constexpr uint8_t KeyScanTable[15] = {
@@ -38,17 +43,22 @@ enum Entry : uint8_t {
 
 }  // namespace
 
-Viewer::Viewer(Platform& platform, const DocumentImage& document)
+Viewer::Viewer(Platform& platform, const DocumentImage& document, ViewerOptions options)
     : platform_(platform),
       document_(document),
+      options_(options),
       state_{},
       screen_(platform, document, state_),
       renderer_(document, state_),
       navigation_(document, state_, screen_),
       auto_scroll_(platform, state_, screen_, navigation_),
-      prompts_(platform, document, state_) {
+      prompts_(platform, document, state_),
+      directives_(platform, document, state_, screen_, *this,
+                  SearchFieldSlot{&prompts_.Editor().SearchField.capacity,
+                                  prompts_.Editor().SearchField.buffer}) {
   state_.TextAttribute = document.StoredTextAttribute();
   screen_.SetEscapeInterpreter(&renderer_);
+  renderer_.SetDirectiveExecutor(&directives_);
 }
 
 void Viewer::StartViewer() {
@@ -73,6 +83,7 @@ void Viewer::CommandLoop() {
 Ending Viewer::ServeRequestOrCommand() {
   if (state_.QuitRequest != 0) Quit();
   if (state_.PendingMark != 0) {
+    GuardPass(kMarkRequestStep);
     const uint8_t mark = state_.PendingMark;
     state_.PendingMark = 0;
     state_.ScrollRequest = 0;
@@ -82,12 +93,14 @@ Ending Viewer::ServeRequestOrCommand() {
     case kScrollDown: return auto_scroll_.Downward();
     case kScrollUp: return auto_scroll_.Upward();
     case kScrollToTop:
+      GuardPass(kTopRequestStep);
       state_.ScrollRequest = 0;
       return navigation_.GoTop();
     default: break;
   }
   for (;;) {
     const Command command = ReadCommandKey();
+    loop_guard_.Reset();
     // Every key but Up turns hidden output back on, also one dropped below.
     if (command.entry != kUp) state_.OutputOff = 0;
     if (state_.KeysRestricted != 0 && command.entry != kMark && command.entry != kEsc) continue;
@@ -141,7 +154,10 @@ void Viewer::Finish(Ending ending) {
       case HandlerEnd::kDisplayCycle: ending = DisplayCycle(); break;
       case HandlerEnd::kStatusOnly: screen_.UpdateStatus(); return;
       case HandlerEnd::kLoopOnly: return;
-      case HandlerEnd::kAbandoned: ending = RunFollowUp(ending.follow_up); break;
+      case HandlerEnd::kAbandoned:
+        GuardPass(static_cast<uint8_t>(ending.follow_up));
+        ending = RunFollowUp(ending.follow_up);
+        break;
     }
   }
 }
@@ -164,6 +180,23 @@ Ending Viewer::RunFollowUp(FollowUp follow_up) {
   }
   return Ending::LoopOnly();
 }
+
+void Viewer::GuardPass(uint8_t step) {
+  loop_guard_.Pass(PointOf(state_, step));
+  if (!loop_guard_.Looping()) return;
+  // The keys cannot be served while the loop goes on: look for Esc among them.
+  KeyPress key;
+  while (platform_.PeekKey(&key)) {
+    platform_.WaitKey();
+    if (key.scan == kEscScan || key.character == kEscCharacter) Quit();
+  }
+}
+
+bool Viewer::CanScrollDown() { return navigation_.CanScrollDown(); }
+
+void Viewer::QuitViewer() { Quit(); }
+
+void Viewer::RunShellCommand(ByteCursor&) {}
 
 void Viewer::Quit() {
   platform_.ScrollDown(0, kExitAttribute, Window{kStatusRow, 0, kStatusRow, kScreenColumns - 1});

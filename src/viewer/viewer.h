@@ -8,11 +8,13 @@
 #include "document/document_image.h"
 #include "platform/platform.h"
 #include "prompt/prompts.h"
+#include "render/directives.h"
 #include "render/renderer.h"
 #include "screen/ending.h"
 #include "screen/screen.h"
 #include "screen/view_state.h"
 #include "viewer/auto_scroll.h"
+#include "viewer/loop_guard.h"
 #include "viewer/navigation.h"
 
 namespace paginex {
@@ -23,9 +25,15 @@ struct Command {
   uint8_t mark_character;  // for entry 0: "1" to "9", or "0" for F10
 };
 
-class Viewer {
+struct ViewerOptions {
+  // For documents from untrusted sources: "~/X" runs no command and T
+  // writes no file.
+  bool safe = false;
+};
+
+class Viewer final : private DirectiveHost {
  public:
-  Viewer(Platform& platform, const DocumentImage& document);
+  Viewer(Platform& platform, const DocumentImage& document, ViewerOptions options = {});
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
@@ -48,15 +56,26 @@ class Viewer {
   Ending DisplayCycle();
   Ending RunFollowUp(FollowUp follow_up);
   [[noreturn]] void Quit();
+  // A pass made without reading a command key; once such passes go round in
+  // a circle, Esc typed meanwhile ends the viewer.
+  void GuardPass(uint8_t step);
+
+  // DirectiveHost
+  bool CanScrollDown() override;
+  void QuitViewer() override;
+  void RunShellCommand(ByteCursor& cursor) override;
 
   Platform& platform_;
   const DocumentImage& document_;
+  const ViewerOptions options_;
   ViewState state_;
   Screen screen_;
   Renderer renderer_;
   Navigation navigation_;
   AutoScroll auto_scroll_;
   Prompts prompts_;
+  Directives directives_;
+  LoopGuard loop_guard_;
 };
 
 }  // namespace paginex

@@ -1,0 +1,205 @@
+// Directives written into the document, driven through the whole viewer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/viewer_harness.h"
+
+namespace paginex::testing {
+namespace {
+
+std::string Lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "Line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(HeaderAndFooter, BracedTextsAppearAtOnce) {
+  // The pause holds the drawing after the directives: what shows then was
+  // drawn by the directives themselves.
+  ViewerRun run("~/H{My own header}~/F{Press F1 for help}~/Wafter\n" + Lines(2, 30), "");
+  EXPECT_EQ(run.Trimmed(0), "My own header");
+  EXPECT_TRUE(run.RowHasAttribute(0, 0x70));
+  EXPECT_EQ(run.Row(24).substr(0, 63), "Press F1 for help" + std::string(46, ' '));
+  EXPECT_EQ(run.Row(24).substr(63), "Row=0000,Col=000 ") << "Row and Col are not updated yet";
+  EXPECT_EQ(run.Trimmed(2), "") << "the page is not drawn past the pause";
+}
+
+TEST(HeaderAndFooter, FooterKeepsRowAndColFields) {
+  ViewerRun run("~/F{Footer}text\n" + Lines(2, 40), "PgDn");
+  EXPECT_EQ(run.Trimmed(24), "Footer" + std::string(57, ' ') + "Row=0018,Col=001");
+}
+
+TEST(HeaderAndFooter, HeaderWithoutBraceBlanksFromTheNextCycleAndHidesTheByte) {
+  ViewerRun first("~/HXtitle gone\n" + Lines(2, 40), "");
+  EXPECT_NE(first.Row(0).find("Test document"), std::string::npos) << "the stored title is still shown";
+  EXPECT_EQ(first.Trimmed(1), "title gone") << "the byte after ~/H is consumed";
+  ViewerRun later("~/HXtitle gone\n" + Lines(2, 40), "PgDn");
+  EXPECT_EQ(later.Trimmed(0), "");
+  EXPECT_TRUE(later.RowHasAttribute(0, 0x70));
+}
+
+TEST(HeaderAndFooter, LongTextsAreCutAtTheirFieldsEnd) {
+  const std::string long_text(100, 'h');
+  ViewerRun run("~/H{" + long_text + "}~/F{" + long_text + "}shown\n", "");
+  EXPECT_EQ(run.Row(0), std::string(80, 'h'));
+  EXPECT_EQ(run.Row(24).substr(0, 63), std::string(63, 'h'));
+  EXPECT_EQ(run.Row(24).substr(63), "Row=0001,Col=001 ");
+  EXPECT_EQ(run.Trimmed(1), "shown") << "the rest of the text up to the brace is consumed";
+}
+
+TEST(HeaderAndFooter, CharacterAfterTheRedrawGoesToItsOwnCell) {
+  ViewerRun run("ab~/H{Top}cd\n", "");
+  EXPECT_EQ(run.Trimmed(1), "abcd");
+  EXPECT_EQ(run.Trimmed(0), "Top");
+}
+
+TEST(Menu, KeyLockLeavesOnlyFunctionKeysAndEsc) {
+  const std::string menu = "~/PMenu: F1 goes to the chapter\n" + Lines(2, 30) +
+                           "~#1~/RChapter\n" + Lines(32, 80);
+  ViewerRun locked(menu, "PgDn Down End N");
+  EXPECT_EQ(locked.State().TopLine, 0);
+  EXPECT_EQ(locked.State().KeysRestricted, 1);
+  EXPECT_EQ(locked.Trimmed(24).substr(0, 8), "Esc=Quit") << "N opened no prompt";
+
+  ViewerRun jumped(menu, "F1");
+  EXPECT_EQ(jumped.State().TopLine, 30);
+  EXPECT_EQ(jumped.State().KeysRestricted, 0) << "the target page unlocks";
+  EXPECT_EQ(jumped.Trimmed(1), "Chapter");
+
+  ViewerRun moved(menu, "F1 Down");
+  EXPECT_EQ(moved.State().TopLine, 31);
+
+  ViewerRun quit(menu, "PgDn Esc");
+  EXPECT_TRUE(quit.Terminated());
+}
+
+TEST(Quit, PageIsDrawnToTheDirectiveStatusUpdatedThenTheViewerEnds) {
+  ViewerRun run(Lines(1, 5) + "Last~/Q words\n" + Lines(7, 30), "");
+  EXPECT_TRUE(run.Terminated());
+  EXPECT_EQ(run.Trimmed(6), "Last words") << "the rest of its line is drawn";
+  EXPECT_EQ(run.Trimmed(7), "") << "later lines draw nothing";
+  EXPECT_EQ(run.Trimmed(24), "") << "Quit cleared the status row";
+  EXPECT_TRUE(run.RowHasAttribute(24, 0x17));
+}
+
+TEST(HiddenText, CharactersKeepTheirColumnsWhileOutputIsOff) {
+  ViewerRun run("ab~/Ocdef~/Ngh\nstill ~/Ohidden\nand off\n", "");
+  EXPECT_EQ(run.Trimmed(1), "ab    gh");
+  EXPECT_EQ(run.Trimmed(2), "still");
+  EXPECT_EQ(run.Trimmed(3), "") << "output stays off across lines";
+  // A key other than Up turns output on again for the next drawing.
+  ViewerRun after_key("x\nstill ~/Ohidden\nand on\n" + Lines(4, 40), "PgDn PgUp");
+  EXPECT_EQ(after_key.Trimmed(2), "still");
+  EXPECT_EQ(after_key.Trimmed(3), "") << "hidden again by its own line";
+}
+
+TEST(Moves, UpOnTheFirstPageAndDownOnTheLastHaveNoEffect) {
+  ViewerRun up("~/Ufirst\n" + Lines(2, 40), "");
+  EXPECT_EQ(up.State().TopLine, 0);
+  EXPECT_EQ(up.Trimmed(23), "Line 23") << "the page is drawn completely";
+  ViewerRun down(Lines(1, 38) + "~/Dlast\n", "End");
+  EXPECT_EQ(down.State().TopLine, 16);
+  EXPECT_EQ(down.Trimmed(23), "last");
+}
+
+TEST(Moves, DownKeepsMovingUntilItsLineLeavesTheTop) {
+  ViewerRun run(Lines(1, 2) + "~/Dmover\n" + Lines(4, 60), "");
+  EXPECT_EQ(run.State().TopLine, 3);
+  EXPECT_EQ(run.Trimmed(1), "Line 4");
+  EXPECT_EQ(run.Trimmed(24).substr(63), "Row=0004,Col=001");
+}
+
+TEST(Moves, DirectivesBeyondColumnEightyOrPassedOverDoNothing) {
+  const std::string far_out = std::string(80, '.') + "~/Q\n";
+  ViewerRun beyond(far_out + Lines(2, 30), "");
+  EXPECT_FALSE(beyond.Terminated());
+  const std::string text = Lines(1, 30) + "~/Q" + std::string(30, '.') + "\n" + Lines(32, 60);
+  ViewerRun drawn(text, "N \"31\" Enter");
+  EXPECT_TRUE(drawn.Terminated());
+  ViewerRun passed(text, "Right N \"31\" Enter");
+  EXPECT_FALSE(passed.Terminated()) << "inside the 20 bytes passed over";
+}
+
+TEST(Requests, MarkDigitJumpsOnAfterThePageIsDrawn) {
+  ViewerRun run("~/3first page\n" + Lines(2, 40) + "~#3target\n" + Lines(42, 80), "");
+  EXPECT_EQ(run.State().TopLine, 40);
+  EXPECT_EQ(run.Trimmed(1), "target");
+  EXPECT_EQ(run.State().PendingMark, 0);
+}
+
+TEST(Requests, GoToTopAfterThePage) {
+  ViewerRun run(Lines(1, 30) + "~/Zback\n" + Lines(32, 60), "PgDn");
+  EXPECT_EQ(run.State().TopLine, 0);
+  EXPECT_EQ(run.State().ScrollRequest, 0);
+}
+
+TEST(Requests, TopAtOnceAbandonsThePage) {
+  ViewerRun run(Lines(1, 30) + "~/Tback\n" + Lines(32, 60), "PgDn");
+  EXPECT_EQ(run.State().TopLine, 0);
+  EXPECT_EQ(run.Trimmed(1), "Line 1");
+}
+
+TEST(Search, DirectiveFindsItsTextFromTheLineBelow) {
+  ViewerRun run("~/{Needle}start\n" + Lines(2, 40) + "a needle here\n" + Lines(42, 60), "");
+  EXPECT_EQ(run.State().TopLine, 40);
+  EXPECT_EQ(run.State().ColumnOffset, 0);
+  EXPECT_EQ(run.Trimmed(1), "a needle here");
+  // The field now holds the text in capitals, and C goes on with it.
+  ViewerRun again("~/{Needle}start\n" + Lines(2, 40) + "a needle here\n" + Lines(42, 50) +
+                      "needle again\n" + Lines(52, 80),
+                  "C");
+  EXPECT_EQ(again.State().TopLine, 50);
+}
+
+TEST(Search, EmptyTextOnlyMovesTheViewDown) {
+  ViewerRun run("~/{}start\n" + Lines(2, 40), "");
+  EXPECT_EQ(run.State().TopLine, 1);
+}
+
+TEST(Pause, WaitDiscardsKeysTypedBeforeAndEscQuits) {
+  ViewerRun discarded("~/Wtext\n" + Lines(2, 40), "PgDn");
+  EXPECT_EQ(discarded.State().TopLine, 0) << "PgDn was typed before the pause";
+  EXPECT_EQ(discarded.Trimmed(1), "") << "still waiting";
+  ViewerRun resumed("~/Wtext\n" + Lines(2, 40), "+1 Space");
+  EXPECT_EQ(resumed.Trimmed(1), "text");
+  EXPECT_FALSE(resumed.Terminated());
+  ViewerRun quit("~/Wtext\n" + Lines(2, 40), "+1 Esc");
+  EXPECT_TRUE(quit.Terminated());
+}
+
+TEST(Directives, LowerCaseAndUnknownLettersAreConsumedSilently) {
+  ViewerRun run("a~/qb~/xc~/!d\n", "");
+  EXPECT_EQ(run.Trimmed(1), "abcd");
+  EXPECT_FALSE(run.Terminated());
+}
+
+TEST(EndlessLoops, EscStillEndsTheViewer) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"top at once on the first page", "~/Tloop\n" + Lines(2, 40)},
+      {"top after the first page", "~/Zloop\n" + Lines(2, 40)},
+      {"search finding its own line", Lines(1, 3) + "~/{ABC}\n" + Lines(5, 40)},
+      {"two pages jumping to each other", "~#1~/2one\n" + Lines(2, 30) + "~#2~/1two\n" + Lines(32, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewerRun run(c.text, "Down Esc");
+    EXPECT_TRUE(run.Terminated());
+  }
+}
+
+TEST(EndlessLoops, ChainsThatEndKeepTheKeysTypedAhead) {
+  // A run of "~/D" directives moves the view many times without a key; the
+  // key typed before is then served as usual.
+  std::string text = Lines(1, 2);
+  for (int i = 0; i < 30; ++i) text += "~/Ddown\n";
+  text += Lines(33, 80);
+  ViewerRun run(text, "Down");
+  EXPECT_EQ(run.State().TopLine, 33);
+}
+
+}  // namespace
+}  // namespace paginex::testing
