@@ -51,7 +51,7 @@ Viewer::Viewer(Platform& platform, const DocumentImage& document, ViewerOptions 
       screen_(platform, document, state_),
       renderer_(document, state_),
       navigation_(document, state_, screen_),
-      auto_scroll_(platform, state_, screen_, navigation_),
+      auto_scroll_(platform, state_, navigation_),
       prompts_(platform, document, state_),
       directives_(platform, document, state_, screen_, *this,
                   SearchFieldSlot{&prompts_.Editor().SearchField.capacity,
