@@ -1,5 +1,7 @@
 // paginex shot: runs the viewer on an emulated PC with a key script and a
 // virtual clock, and prints the screen as the run leaves it.
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "document/image_file.h"
+#include "frontend/host_process.h"
 #include "frontend/script/key_script.h"
 #include "frontend/script/screen_dump.h"
 #include "frontend/script/script_frontend.h"
@@ -18,7 +21,7 @@ namespace paginex::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: paginex shot IMAGE [--keys SCRIPT] [--format text|attrs] [--mode N]\n";
+    "usage: paginex shot IMAGE [--keys SCRIPT] [--format text|attrs] [--mode N] [--safe]\n";
 
 constexpr char kHelp[] =
     "Runs the viewer of the document image IMAGE on an emulated PC, types the key\n"
@@ -35,6 +38,8 @@ constexpr char kHelp[] =
     "                   of 80 hexadecimal attributes; text by default\n"
     "  --mode N         the video mode the viewer finds, decimal or 0x hex;\n"
     "                   3 by default\n"
+    "  --safe           for documents from untrusted sources: run no command\n"
+    "                   (\"~/X\") and write no file (T asks nothing)\n"
     "  --help           show this help\n";
 
 struct ShotArguments {
@@ -42,6 +47,7 @@ struct ShotArguments {
   std::string keys;
   ScreenFormat format = ScreenFormat::kText;
   uint8_t mode = 3;
+  bool safe = false;
 };
 
 struct ParsedArguments {
@@ -108,6 +114,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (argument == "--help" || argument == "-h") return {};
+    if (argument == "--safe") {
+      arguments.safe = true;
+      continue;
+    }
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     if (name != "--keys" && name != "--format" && name != "--mode") {
@@ -156,6 +166,10 @@ int RunShot(int argc, char** argv) {
 
   ScriptOptions options;
   options.video_mode = arguments.mode;
+  options.viewer.safe = arguments.safe;
+  // Commands of the document run through the host's shell unless COMSPEC
+  // names another interpreter.
+  options.environment = DosEnvironmentFromHost(environ);
   ScriptRun run(*loaded.image, std::move(script.events), options);
   run.Run();
 

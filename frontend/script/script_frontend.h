@@ -22,6 +22,7 @@ struct ScriptOptions {
   uint8_t video_mode = 3;
   uint32_t start_ticks = 0;
   std::vector<std::string> environment;  // "NAME=value", in order
+  ViewerOptions viewer;
 };
 
 class ScriptRun {

@@ -1,8 +1,38 @@
 #include "frontend/script/script_host.h"
 
+#include <string_view>
 #include <utility>
 
+#include "frontend/host_process.h"
+
 namespace paginex {
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kTabWidth = 8;
+
+// As the DOS console writes a program's output: LF as CR LF (host programs
+// end their lines with a bare LF), a tab as blanks up to the next multiple
+// of eight columns, every other byte through the BIOS teletype.
+void WriteConsoleOutput(EmulatedPc& pc, std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == kLineFeed) {
+      pc.TeletypeOutput(kCarriageReturn);
+      pc.TeletypeOutput(kLineFeed);
+    } else if (byte == kTab) {
+      do {
+        pc.TeletypeOutput(' ');
+      } while (pc.Cursor().column % kTabWidth != 0);
+    } else {
+      pc.TeletypeOutput(byte);
+    }
+  }
+}
+
+}  // namespace
 
 ScriptHost::ScriptHost(std::vector<ScriptEvent> script, uint32_t start_ticks)
     : script_(std::move(script)), start_ticks_(start_ticks % kTicksPerDay) {}
@@ -17,8 +47,10 @@ void ScriptHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
 
 void ScriptHost::ClockRead(EmulatedPc& pc) { PassTime(pc, now_ + 1); }
 
-void ScriptHost::RunProgram(EmulatedPc&, const std::string& program, const std::string& tail) {
+void ScriptHost::RunProgram(EmulatedPc& pc, const std::string& program, const std::string& tail) {
   children_.push_back({program, tail});
+  RunHostCommandCaptured(program, tail, kChildTimeLimit,
+                         [&pc](std::string_view output) { WriteConsoleOutput(pc, output); });
 }
 
 uint32_t ScriptHost::Ticks() const {

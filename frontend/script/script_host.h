@@ -10,6 +10,7 @@
 // at midnight like the BIOS count.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,12 +36,16 @@ class ScriptHost final : public PcHost {
  public:
   static constexpr uint32_t kSubTicksPerTick = 64;
   static constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here
+  static constexpr std::chrono::milliseconds kChildTimeLimit{10'000};
 
   ScriptHost(std::vector<ScriptEvent> script, uint32_t start_ticks);
 
   void KeyboardIdle(EmulatedPc& pc, bool blocking) override;
   void ClockRead(EmulatedPc& pc) override;
-  // Child programs are only recorded: nothing is run.
+  // Records the child and runs it as a host process (see host_process.h):
+  // it reads nothing, what it prints appears on the screen as DOS console
+  // output would, from the cursor on, and it is killed after
+  // kChildTimeLimit. The virtual clock does not move meanwhile.
   void RunProgram(EmulatedPc& pc, const std::string& program, const std::string& tail) override;
 
   // The tick count the virtual clock shows now.

@@ -13,6 +13,8 @@ constexpr uint8_t kScanF1 = 0x3B;
 constexpr uint8_t kScanF10 = 0x44;
 constexpr uint8_t kEscScan = 0x01;
 constexpr uint8_t kEscCharacter = 0x1B;
+bool IsEsc(KeyPress key) { return key.scan == kEscScan || key.character == kEscCharacter; }
+
 // Steps of passes without a key besides the follow-ups of abandoned drawings.
 constexpr uint8_t kMarkRequestStep = 0x80;
 constexpr uint8_t kTopRequestStep = 0x81;
@@ -55,7 +57,9 @@ Viewer::Viewer(Platform& platform, const DocumentImage& document, ViewerOptions 
       prompts_(platform, document, state_),
       directives_(platform, document, state_, screen_, *this,
                   SearchFieldSlot{&prompts_.Editor().SearchField.capacity,
-                                  prompts_.Editor().SearchField.buffer}) {
+                                  prompts_.Editor().SearchField.buffer}),
+      command_runner_(platform, document, screen_),
+      document_export_(platform, document, screen_, prompts_.Editor()) {
   state_.TextAttribute = document.StoredTextAttribute();
   screen_.SetEscapeInterpreter(&renderer_);
   renderer_.SetDirectiveExecutor(&directives_);
@@ -138,7 +142,7 @@ Ending Viewer::RunCommand(Command command) {
     case kPgDn: return navigation_.PageDown();
     case kDown: return navigation_.LineDown();
     case kUp: return navigation_.LineUp();
-    case kWrite: return Ending::LoopOnly();
+    case kWrite: return options_.safe ? Ending::LoopOnly() : document_export_.WriteDocument();
     case kFind: return prompts_.FindText();
     case kContinue: return prompts_.ContinueFind();
     case kGoToLine: return prompts_.GoToLine();
@@ -188,7 +192,7 @@ void Viewer::GuardPass(uint8_t step) {
   KeyPress key;
   while (platform_.PeekKey(&key)) {
     platform_.WaitKey();
-    if (key.scan == kEscScan || key.character == kEscCharacter) Quit();
+    if (IsEsc(key)) Quit();
   }
 }
 
@@ -196,7 +200,13 @@ bool Viewer::CanScrollDown() { return navigation_.CanScrollDown(); }
 
 void Viewer::QuitViewer() { Quit(); }
 
-void Viewer::RunShellCommand(ByteCursor&) {}
+void Viewer::RunShellCommand(ByteCursor& cursor) {
+  if (options_.safe) return;
+  const KeyPress key = command_runner_.RunShellCommand(cursor);
+  // A command that comes back again and again without a command key in
+  // between leaves only its continue prompt to take the reader's Esc.
+  if (loop_guard_.Looping() && IsEsc(key)) Quit();
+}
 
 void Viewer::Quit() {
   platform_.ScrollDown(0, kExitAttribute, Window{kStatusRow, 0, kStatusRow, kScreenColumns - 1});

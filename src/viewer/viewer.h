@@ -13,6 +13,8 @@
 #include "screen/ending.h"
 #include "screen/screen.h"
 #include "screen/view_state.h"
+#include "system/command_runner.h"
+#include "system/document_export.h"
 #include "viewer/auto_scroll.h"
 #include "viewer/loop_guard.h"
 #include "viewer/navigation.h"
@@ -75,6 +77,8 @@ class Viewer final : private DirectiveHost {
   AutoScroll auto_scroll_;
   Prompts prompts_;
   Directives directives_;
+  CommandRunner command_runner_;
+  DocumentExport document_export_;
   LoopGuard loop_guard_;
 };
 

@@ -201,5 +201,50 @@ TEST(EndlessLoops, ChainsThatEndKeepTheKeysTypedAhead) {
   EXPECT_EQ(run.State().TopLine, 33);
 }
 
+RunOptions WithShell(bool safe = false) {
+  RunOptions options;
+  options.environment = {"COMSPEC=/bin/sh"};
+  options.safe = safe;
+  return options;
+}
+
+const std::string kCommandOnPageTwo = Lines(1, 30) + "~/X{echo hello}\n" + Lines(32, 60);
+
+TEST(Commands, RunThroughTheInterpreterThenShowTheContinueMessage) {
+  ViewerRun waiting(kCommandOnPageTwo, "PgDn", WithShell());
+  ASSERT_EQ(waiting.ChildPrograms().size(), 1u);
+  EXPECT_EQ(waiting.ChildPrograms()[0].program, "/bin/sh");
+  EXPECT_EQ(waiting.ChildPrograms()[0].tail, "/C echo hello");
+  EXPECT_EQ(waiting.Trimmed(0), "hello");
+  EXPECT_EQ(waiting.Trimmed(2), "Press any key to continue.......");
+  EXPECT_TRUE(waiting.RowHasAttribute(12, 0x1F));
+
+  ViewerRun back(kCommandOnPageTwo, "PgDn +1 Space", WithShell());
+  EXPECT_EQ(back.State().TopLine, 0) << "the view returns to the top";
+  EXPECT_EQ(back.Trimmed(1), "Line 1");
+  EXPECT_EQ(back.ChildPrograms().size(), 1u);
+}
+
+TEST(Commands, SafeModeRunsNothingAndWritesNothing) {
+  ViewerRun command(kCommandOnPageTwo, "PgDn", WithShell(true));
+  EXPECT_TRUE(command.ChildPrograms().empty());
+  EXPECT_EQ(command.State().TopLine, 0) << "the directive still goes to the top";
+  EXPECT_EQ(command.Trimmed(1), "Line 1");
+
+  ViewerRun plain(Lines(1, 40), "", WithShell(true));
+  ViewerRun write(Lines(1, 40), "T", WithShell(true));
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(write.Row(row), plain.Row(row)) << "row " << row;
+}
+
+TEST(EndlessLoops, EscAtTheContinuePromptEndsACommandThatKeepsComingBack) {
+  const std::string text = "~/X{true}\n" + Lines(2, 40);
+  ViewerRun looping(text, "+1 Space +1 Space +1 Esc", WithShell());
+  EXPECT_TRUE(looping.Terminated());
+  // Before the loop shows, Esc only continues, as it always does.
+  ViewerRun first(text, "+1 Esc", WithShell());
+  EXPECT_FALSE(first.Terminated());
+  EXPECT_EQ(first.ChildPrograms().size(), 2u);
+}
+
 }  // namespace
 }  // namespace paginex::testing

@@ -26,7 +26,8 @@ LoadedImage BuildAndLoad(const std::string& text, const RunOptions& options) {
 struct ViewerRun::Impl {
   Impl(const LoadedImage& image, const std::string& keys, const RunOptions& options)
       : run(image, std::string_view(keys),
-            ScriptOptions{options.video_mode, options.start_ticks, options.environment}) {}
+            ScriptOptions{options.video_mode, options.start_ticks, options.environment,
+                          ViewerOptions{options.safe}}) {}
   ScriptRun run;
 };
 
@@ -67,6 +68,7 @@ const ViewState& ViewerRun::State() const { return impl_->run.GetViewer().State(
 bool ViewerRun::Terminated() const { return impl_->run.Terminated(); }
 uint32_t ViewerRun::Ticks() const { return impl_->run.Ticks(); }
 const EmulatedPc& ViewerRun::Pc() const { return impl_->run.Pc(); }
+const std::vector<ChildProgram>& ViewerRun::ChildPrograms() const { return impl_->run.ChildPrograms(); }
 
 std::string NumberedLines(int n) {
   std::string text;

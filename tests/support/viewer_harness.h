@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/script/script_host.h"
 #include "platform/pc/emulated_pc.h"
 #include "screen/view_state.h"
 
@@ -18,6 +19,7 @@ struct RunOptions {
   uint8_t video_mode = 3;
   uint32_t start_ticks = 0;
   std::vector<std::string> environment;
+  bool safe = false;  // no commands, no files written
 };
 
 // A finished run: the viewer ran until it terminated or the key script was
@@ -42,6 +44,8 @@ class ViewerRun {
   bool Terminated() const;
   uint32_t Ticks() const;
   const EmulatedPc& Pc() const;
+  // The commands the viewer asked the PC to run, in order.
+  const std::vector<ChildProgram>& ChildPrograms() const;
 
  private:
   struct Impl;

@@ -1,11 +1,15 @@
 #include "platform/pc/emulated_pc.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <utility>
+
+#include "platform/pc/host_printer.h"
 
 namespace paginex {
 namespace {
@@ -51,7 +55,7 @@ EmulatedPc::EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
 }
 
 EmulatedPc::~EmulatedPc() {
-  for (const auto& [handle, descriptor] : open_files_) ::close(descriptor);
+  while (!open_files_.empty()) CloseFile(open_files_.begin()->first);
 }
 
 // --- BIOS video services ---
@@ -166,6 +170,7 @@ void EmulatedPc::PrintString(const char* text) {
 }
 
 DosHandle EmulatedPc::CreateFile(const char* name, uint16_t /*attributes*/) {
+  if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
   // The DOS attributes (read-only, hidden, system) have no use here: the
   // viewer creates plain files.
   return AddFileHandle(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -177,6 +182,7 @@ DosHandle EmulatedPc::OpenFile(const char* name, uint8_t access) {
   constexpr int kAccessFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   const uint8_t mode = access & 0x07;
   if (mode >= std::size(kAccessFlags)) return {false, 0};
+  if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
   return AddFileHandle(::open(name, kAccessFlags[mode] | O_CLOEXEC));
 }
 
@@ -185,7 +191,7 @@ void EmulatedPc::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t coun
   if (file == open_files_.end()) return;
   size_t written = 0;
   while (written < count) {
-    const ssize_t result = ::write(file->second, buffer + written, count - written);
+    const ssize_t result = ::write(file->second.descriptor, buffer + written, count - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) return;  // like DOS, a failed write only reports fewer bytes
     written += static_cast<size_t>(result);
@@ -195,7 +201,8 @@ void EmulatedPc::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t coun
 void EmulatedPc::CloseFile(uint16_t handle) {
   const auto file = open_files_.find(handle);
   if (file == open_files_.end()) return;
-  ::close(file->second);
+  if (!file->second.spooler.empty()) SendToSpooler(file->second.spooler, file->second.descriptor);
+  ::close(file->second.descriptor);
   open_files_.erase(file);
 }
 
@@ -352,15 +359,24 @@ void EmulatedPc::RefillKeyboardBuffer() {
 }
 
 // Gives an opened host file the lowest free DOS handle, as DOS does.
-DosHandle EmulatedPc::AddFileHandle(int descriptor) {
+DosHandle EmulatedPc::AddFileHandle(int descriptor, std::string spooler) {
   if (descriptor < 0) return {false, 0};
   uint16_t handle = kFirstFileHandle;
   for (const auto& entry : open_files_) {
     if (entry.first != handle) break;
     ++handle;
   }
-  open_files_.emplace(handle, descriptor);
+  open_files_.emplace(handle, DosFile{descriptor, std::move(spooler)});
   return {true, handle};
+}
+
+// The bytes written to the printer gather in an anonymous memory file, so
+// the spooler gets them as one job however many writes there were.
+std::optional<DosHandle> EmulatedPc::OpenPrinter(const char* name) {
+  if (!IsPrinterName(name)) return std::nullopt;
+  std::string spooler = FindPrintSpooler();
+  if (spooler.empty()) return std::nullopt;
+  return AddFileHandle(::memfd_create("paginex print job", MFD_CLOEXEC), std::move(spooler));
 }
 
 // The block is the "NAME=value" strings, each ended by a NUL, and one more

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ class EmulatedPc final : public Platform {
   // block built from `environment` ("NAME=value" strings, in order).
   EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
              const std::vector<std::string>& environment);
-  // Closes every file the program left open.
+  // Closes every file the program left open; a print job is printed.
   ~EmulatedPc();
   EmulatedPc(const EmulatedPc&) = delete;
   EmulatedPc& operator=(const EmulatedPc&) = delete;
@@ -126,7 +127,10 @@ class EmulatedPc final : public Platform {
   void LineFeed();
   void ScrollWindow(uint8_t lines, uint8_t fill, Window window, ScrollDirection direction);
   void RefillKeyboardBuffer();
-  DosHandle AddFileHandle(int descriptor);
+  DosHandle AddFileHandle(int descriptor, std::string spooler = "");
+  // A print job for a printer name when a spooler is installed; nothing
+  // otherwise, and the name is then taken as a file's.
+  std::optional<DosHandle> OpenPrinter(const char* name);
   void BuildEnvironmentBlock(const std::vector<std::string>& environment);
   std::string ReadFarString(uint16_t segment, uint16_t offset);
 
@@ -142,7 +146,13 @@ class EmulatedPc final : public Platform {
   std::deque<KeyPress> keyboard_buffer_;  // at most kKeyboardBufferSize keys
   std::deque<KeyPress> typed_ahead_;      // keys waiting for room in the buffer
   uint32_t ticks_;
-  std::map<uint16_t, int> open_files_;  // DOS handle -> host file descriptor
+  // An open DOS handle: a host file, or a print job that goes to `spooler`
+  // when it is closed.
+  struct DosFile {
+    int descriptor;
+    std::string spooler;  // "" for a file
+  };
+  std::map<uint16_t, DosFile> open_files_;
   uint16_t resized_paragraphs_ = 0;
   std::array<uint8_t, 256> program_segment_prefix_{};
   std::vector<uint8_t> environment_block_;

@@ -1,0 +1,239 @@
+#include "frontend/host_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+extern char** environ;
+
+namespace paginex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr char kDefaultComspec[] = "COMSPEC=/bin/sh";
+constexpr int kPollSliceMs = 20;  // how long one wait for output lasts at most
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return ExitStatusOf(status);
+}
+
+// Whether the child has ended, leaving it unreaped: while it is a zombie its
+// process id, and so its process group id, cannot be given to another.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// The spawn attributes every child gets: the signals a shell expects at
+// their defaults and none blocked, whatever the viewer has set for itself;
+// and, when asked, a process group of its own.
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(bool own_group) {
+    ::posix_spawnattr_init(&attributes_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGCHLD}) sigaddset(&defaults, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (own_group) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      ::posix_spawnattr_setpgroup(&attributes_, 0);
+    }
+    ::posix_spawnattr_setflags(&attributes_, flags);
+  }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+class FileActions {
+ public:
+  FileActions() { ::posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Starts the child; a program name without a slash is looked up on PATH.
+std::optional<pid_t> Spawn(const std::string& program, const std::string& tail,
+                           const posix_spawn_file_actions_t* actions,
+                           const SpawnAttributes& attributes) {
+  std::vector<std::string> arguments = HostArguments(program, tail);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), actions, attributes.get(), argv.data(), environ) != 0) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+void DrainReadyOutput(int descriptor, const OutputSink& output) {
+  char buffer[4096];
+  pollfd ready{descriptor, POLLIN, 0};
+  while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count <= 0) return;
+    output(std::string_view(buffer, static_cast<size_t>(count)));
+  }
+}
+
+// Passes the child's output on until the child has ended; false when the
+// deadline came first. Output written after the child's end by something it
+// left running is not waited for.
+bool RelayUntilEnd(pid_t pid, int descriptor, Clock::time_point deadline,
+                   const OutputSink& output) {
+  char buffer[4096];
+  bool end_of_output = false;
+  for (;;) {
+    if (HasEnded(pid)) {
+      if (!end_of_output) DrainReadyOutput(descriptor, output);
+      return true;
+    }
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (remaining <= 0) return false;
+    const int slice = static_cast<int>(std::min<long long>(remaining, kPollSliceMs));
+    if (end_of_output) {
+      ::poll(nullptr, 0, slice);  // the output is closed; only the end is awaited
+      continue;
+    }
+    pollfd ready{descriptor, POLLIN, 0};
+    if (::poll(&ready, 1, slice) <= 0) continue;
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count > 0) {
+      output(std::string_view(buffer, static_cast<size_t>(count)));
+    } else if (count == 0 || errno != EINTR) {
+      end_of_output = true;
+    }
+  }
+}
+
+// Ignores the interrupt and quit keys and holds back SIGCHLD while a child
+// owns the terminal, as system() does; the destructor restores both.
+class TerminalChildSignals {
+ public:
+  TerminalChildSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &saved_interrupt_);
+    ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &child, &saved_mask_);
+  }
+  ~TerminalChildSignals() {
+    ::sigaction(SIGINT, &saved_interrupt_, nullptr);
+    ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  TerminalChildSignals(const TerminalChildSignals&) = delete;
+  TerminalChildSignals& operator=(const TerminalChildSignals&) = delete;
+
+ private:
+  struct sigaction saved_interrupt_ {};
+  struct sigaction saved_quit_ {};
+  sigset_t saved_mask_{};
+};
+
+}  // namespace
+
+std::vector<std::string> HostArguments(const std::string& program, const std::string& tail) {
+  std::vector<std::string> arguments{program};
+  const size_t start = std::min(tail.find_first_not_of(" \t"), tail.size());
+  const std::string_view rest = std::string_view(tail).substr(start);
+  const bool run_switch = rest.size() >= 2 && rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c') &&
+                          (rest.size() == 2 || IsBlank(rest[2]));
+  if (run_switch) {
+    arguments.emplace_back("-c");
+    arguments.emplace_back(rest.substr(std::min<size_t>(3, rest.size())));
+  } else if (!rest.empty()) {
+    arguments.emplace_back(rest);
+  }
+  return arguments;
+}
+
+ChildResult RunHostCommandCaptured(const std::string& program, const std::string& tail,
+                                   std::chrono::milliseconds limit, const OutputSink& output) {
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+  FileActions actions;
+  ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDERR_FILENO);
+  const std::optional<pid_t> pid = Spawn(program, tail, actions.get(), SpawnAttributes(true));
+  ::close(pipe_ends[1]);
+  if (!pid) {
+    ::close(pipe_ends[0]);
+    return {};
+  }
+  const bool ended = RelayUntilEnd(*pid, pipe_ends[0], Clock::now() + limit, output);
+  ::close(pipe_ends[0]);
+  // The child is not reaped yet, so its group is still its own: whatever it
+  // left running, and the child itself when time ran out, ends here.
+  ::kill(-*pid, SIGKILL);
+  return {true, !ended, WaitForExit(*pid)};
+}
+
+ChildResult RunHostCommandOnTerminal(const std::string& program, const std::string& tail) {
+  const TerminalChildSignals signals;
+  const std::optional<pid_t> pid = Spawn(program, tail, nullptr, SpawnAttributes(false));
+  if (!pid) return {};
+  return {true, false, WaitForExit(*pid)};
+}
+
+std::vector<std::string> DosEnvironmentFromHost(const char* const* host_environment) {
+  std::vector<std::string> environment{kDefaultComspec};
+  bool have_comspec = false;
+  for (const char* const* entry = host_environment; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (!have_comspec && text.starts_with(kComspecPrefix)) {
+      environment.front() = text;
+      have_comspec = true;
+    } else {
+      environment.emplace_back(text);
+    }
+  }
+  return environment;
+}
+
+}  // namespace paginex

@@ -1,0 +1,139 @@
+// The T command in the whole viewer: the prompt, what is written and where,
+// and the page shown again afterwards. Each test runs in a fresh working
+// folder.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/viewer_harness.h"
+#include "system/scratch_folder.h"
+
+namespace paginex {
+namespace {
+
+using testing::NumberedLines;
+using testing::ScopedVariable;
+using testing::ScratchFolder;
+using testing::ViewerRun;
+
+// Stored as it stands: CR LF line ends, escapes and directives included.
+const std::string kText =
+    "~1EHello ~~ world~#3\r\n"
+    "~/H{Own header}second line\r\n"
+    "~/O hidden ~/N shown\r\n"
+    "last\r\n";
+
+std::vector<uint16_t> Screen(const ViewerRun& run) {
+  std::vector<uint16_t> cells;
+  for (int row = 0; row < EmulatedPc::kRows; ++row) {
+    for (int column = 0; column < EmulatedPc::kColumns; ++column) {
+      cells.push_back(run.Pc().Cell(row, column));
+    }
+  }
+  return cells;
+}
+
+class DocumentExportTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+};
+
+TEST_F(DocumentExportTest, WritesExactlyTheStoredText) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += "~1FLine ~~" + std::to_string(line) + "~#1\r\n";
+  text += "~/Q the last line\r\n";
+  ViewerRun run(text, "T \"out.txt\" Enter");
+  EXPECT_EQ(folder.Read("out.txt"), text);
+}
+
+TEST_F(DocumentExportTest, AnExistingFileIsReplaced) {
+  folder.Write("out.txt", std::string(5000, 'o'));
+  ViewerRun run(kText, "T \"out.txt\" Enter");
+  EXPECT_EQ(folder.Read("out.txt"), kText);
+}
+
+// A memory file sealed against shrinking: creating it, which would empty
+// it, is refused, while opening it for reading and writing is not.
+TEST_F(DocumentExportTest, AFileThatCanOnlyBeOpenedIsOverwrittenFromTheStart) {
+  const int file = ::memfd_create("only-opened", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const std::string old(200, '.');
+  ASSERT_EQ(::write(file, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+  ASSERT_EQ(::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(file);
+
+  ViewerRun run(kText, "T \"" + name + "\" Enter");
+  std::string written(old.size(), '\0');
+  ASSERT_EQ(::pread(file, written.data(), written.size(), 0), static_cast<ssize_t>(old.size()));
+  ::close(file);
+  EXPECT_EQ(written, kText + old.substr(kText.size()));
+}
+
+TEST_F(DocumentExportTest, TheNameIsHandedOverAsTheFieldHoldsIt) {
+  // Right past the end of the text stores blanks.
+  ViewerRun run(kText, "T \"Out.txt\" Right Right Enter");
+  EXPECT_EQ(folder.Read("Out.txt  "), kText);
+  EXPECT_FALSE(folder.Exists("Out.txt"));
+}
+
+TEST_F(DocumentExportTest, NothingIsWrittenOnEscOrWhereNoFileCanBe) {
+  for (const char* keys : {"T \"out.txt\" Esc", "T Enter", "T \"no/such/folder/out.txt\" Enter"}) {
+    ViewerRun run(kText, keys);
+    EXPECT_FALSE(run.Terminated()) << keys;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "something was written";
+}
+
+TEST_F(DocumentExportTest, LptOneReachesThePrintSpooler) {
+  std::filesystem::create_directory(folder.Path("bin"));
+  folder.WriteScript("bin/lp", "/bin/cat > " + folder.Path("printed").string());
+  const ScopedVariable path("PATH", folder.Path("bin").string());
+  ViewerRun run(kText, "T \"LPT1\" Enter");
+  EXPECT_EQ(folder.Read("printed"), kText);
+  EXPECT_FALSE(folder.Exists("LPT1"));
+}
+
+// Every way out of the prompt redraws the page shown before, at the same
+// line and column.
+TEST_F(DocumentExportTest, ThePageShownBeforeIsShownAgain) {
+  const std::string text = NumberedLines(60);
+  const ViewerRun before(text, "PgDn Right");
+  for (const char* ending : {"Enter", "Esc"}) {
+    const ViewerRun run(text, std::string("PgDn Right T \"page.txt\" ") + ending);
+    EXPECT_EQ(run.State().TopLine, 23) << ending;
+    EXPECT_EQ(run.State().ColumnOffset, 20) << ending;
+    EXPECT_EQ(Screen(run), Screen(before)) << ending;
+  }
+}
+
+TEST_F(DocumentExportTest, ThePromptStandsOnTheClearedTextArea) {
+  const ViewerRun before(NumberedLines(30), "");
+  const ViewerRun run(NumberedLines(30), "T");
+  EXPECT_EQ(run.Trimmed(0), before.Trimmed(0));  // the header is redrawn
+  EXPECT_EQ(run.Trimmed(1), "");
+  EXPECT_EQ(run.Trimmed(2), "  If you want to write to a file enter the file name.");
+  EXPECT_EQ(run.Trimmed(3), "  If you want to print the file enter LPT1 or LPT2");
+  EXPECT_EQ(run.Trimmed(4), "");
+  EXPECT_EQ(run.Row(5).substr(0, 9), "  ENTER: ");
+  for (int row = 6; row <= 23; ++row) EXPECT_EQ(run.Trimmed(row), "") << row;
+  EXPECT_TRUE(run.RowHasAttribute(2, 0x1F)) << "the prompt takes the text attribute";
+  EXPECT_TRUE(run.RowHasAttribute(5, 0x71, 9, 72)) << "the field";
+  EXPECT_EQ(run.Row(24), before.Row(24));  // the status row is not touched
+  EXPECT_EQ(run.Cursor().row, 5);
+  EXPECT_EQ(run.Cursor().column, 9);
+}
+
+TEST_F(DocumentExportTest, TheFieldOpensWithTheLastNameUnlessEscEmptiedIt) {
+  const ViewerRun again(kText, "T \"first.txt\" Enter T");
+  EXPECT_EQ(again.Row(5).substr(9, 9), "first.txt");
+  const ViewerRun emptied(kText, "T \"first.txt\" Esc T");
+  EXPECT_EQ(emptied.Row(5).substr(9, 9), std::string(9, ' '));
+}
+
+}  // namespace
+}  // namespace paginex

@@ -1,0 +1,173 @@
+// Child programs as host processes: the DOS command tail turned into an
+// argument list, the captured run with its time limit, the run on the
+// terminal, and the environment the emulated PC gets from the host.
+#include "frontend/host_process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace paginex {
+namespace {
+
+using namespace std::chrono_literals;
+
+auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+
+struct ArgumentsCase {
+  const char* name;
+  std::string tail;
+  std::vector<std::string> arguments;  // after the program
+};
+
+class HostArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(HostArgumentsTest, TurnsTheRunSwitchIntoDashC) {
+  const ArgumentsCase& c = GetParam();
+  std::vector<std::string> expected{"/bin/sh"};
+  expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+  EXPECT_EQ(HostArguments("/bin/sh", c.tail), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, HostArgumentsTest,
+    ::testing::Values(ArgumentsCase{"Command", "/C ls -l  *.txt", {"-c", "ls -l  *.txt"}},
+                      ArgumentsCase{"LowerCaseSwitch", "/c ls", {"-c", "ls"}},
+                      ArgumentsCase{"EmptyCommand", "/C ", {"-c", ""}},
+                      ArgumentsCase{"SwitchAlone", "/C", {"-c", ""}},
+                      ArgumentsCase{"LeadingBlanks", "  /C ls", {"-c", "ls"}},
+                      ArgumentsCase{"CommandWithLineFeed", "/C a\nb", {"-c", "a\nb"}},
+                      ArgumentsCase{"NoSwitch", " file.txt /x", {"file.txt /x"}},
+                      ArgumentsCase{"SwitchGluedToText", "/Cdir", {"/Cdir"}},
+                      ArgumentsCase{"Blank", "  ", {}}),
+    CaseName);
+
+struct Captured {
+  ChildResult result;
+  std::string output;
+};
+
+Captured RunCaptured(const std::string& command, std::chrono::milliseconds limit = 10s) {
+  Captured captured;
+  captured.result = RunHostCommandCaptured("/bin/sh", "/C " + command, limit,
+                                           [&](std::string_view bytes) { captured.output += bytes; });
+  return captured;
+}
+
+struct CapturedCase {
+  const char* name;
+  std::string command;
+  std::string output;
+  int exit_status;
+};
+
+class CapturedRunTest : public ::testing::TestWithParam<CapturedCase> {};
+
+TEST_P(CapturedRunTest, PassesOnWhatTheChildWritesAndHowItEnded) {
+  const CapturedCase& c = GetParam();
+  const Captured run = RunCaptured(c.command);
+  EXPECT_TRUE(run.result.started);
+  EXPECT_FALSE(run.result.timed_out);
+  EXPECT_EQ(run.output, c.output);
+  EXPECT_EQ(run.result.exit_status, c.exit_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CapturedRunTest,
+    ::testing::Values(CapturedCase{"BothOutputsInOrder", "echo out; echo err >&2; echo more",
+                                   "out\nerr\nmore\n", 0},
+                      CapturedCase{"InputIsEmpty", "cat; echo done", "done\n", 0},
+                      CapturedCase{"ExitCode", "echo x; exit 3", "x\n", 3},
+                      CapturedCase{"EndedBySignal", "kill -9 $$", "", 128 + SIGKILL},
+                      CapturedCase{"Nothing", "", "", 0}),
+    CaseName);
+
+TEST(CapturedRun, RunsInTheWorkingFolder) {
+  const Captured run = RunCaptured("pwd -P");
+  EXPECT_EQ(run.output, std::filesystem::canonical(std::filesystem::current_path()).string() + "\n");
+}
+
+TEST(CapturedRun, OutputLargerThanAPipeArrivesWhole) {
+  const Captured run = RunCaptured("i=0; while [ $i -lt 5000 ]; do echo 0123456789abcdef0123456789abcdef; i=$((i+1)); done");
+  EXPECT_EQ(run.output.size(), 5000u * 33);
+  EXPECT_EQ(run.result.exit_status, 0);
+}
+
+TEST(CapturedRun, ACommandThatOutlivesTheLimitIsKilled) {
+  const Captured run = RunCaptured("echo started; sleep 1000", 200ms);
+  EXPECT_TRUE(run.result.started);
+  EXPECT_TRUE(run.result.timed_out);
+  EXPECT_EQ(run.result.exit_status, 128 + SIGKILL);
+  EXPECT_EQ(run.output, "started\n");
+}
+
+// Whether process `pid` is gone or only waits to be reaped.
+bool HasEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  if (!stat) return true;
+  std::string skip, state;
+  stat >> skip >> skip >> state;  // "pid (name) state"; the name has no blank here
+  return state == "Z";
+}
+
+TEST(CapturedRun, WhatTheCommandLeftRunningEndsWithIt) {
+  Captured run = RunCaptured("sleep 1000 & echo $!");
+  ASSERT_EQ(run.result.exit_status, 0);
+  ASSERT_FALSE(run.output.empty());
+  const std::string pid = run.output.substr(0, run.output.size() - 1);
+  // The kill is sent before the run returns; the ended process may take a
+  // moment to be reaped by whoever adopted it.
+  bool ended = false;
+  for (int attempt = 0; attempt < 200 && !ended; ++attempt) {
+    ended = HasEnded(pid);
+    if (!ended) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(ended) << pid;
+}
+
+TEST(CapturedRun, AProgramThatCannotBeRunIsNotStarted) {
+  for (const char* program : {"/no/such/interpreter", "C:\\COMMAND.COM", "/etc/passwd"}) {
+    bool called = false;
+    const ChildResult result = RunHostCommandCaptured(program, "/C dir", 10s,
+                                                      [&](std::string_view) { called = true; });
+    EXPECT_FALSE(result.started) << program;
+    EXPECT_FALSE(called) << program;
+  }
+}
+
+TEST(TerminalRun, TheChildRunsWithTheViewersOwnStandardFilesAndSignalsComeBack) {
+  const ChildResult result = RunHostCommandOnTerminal("/bin/sh", "/C exit 4");
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exit_status, 4);
+  // The interrupt key is the viewer's again once the child has ended.
+  struct sigaction interrupt {};
+  ::sigaction(SIGINT, nullptr, &interrupt);
+  EXPECT_EQ(interrupt.sa_handler, SIG_DFL);
+  EXPECT_FALSE(RunHostCommandOnTerminal("/no/such/interpreter", "/C dir").started);
+}
+
+TEST(TerminalRun, AProgramNameWithoutASlashIsLookedUpOnPath) {
+  const ChildResult result = RunHostCommandOnTerminal("sh", "/C exit 5");
+  EXPECT_EQ(result.exit_status, 5);
+}
+
+TEST(DosEnvironment, ComspecComesFirstAndDefaultsToTheHostShell) {
+  const char* with[] = {"HOME=/root", "COMSPEC=/bin/bash", "PATH=/bin", "COMSPEC=/ignored", nullptr};
+  EXPECT_EQ(DosEnvironmentFromHost(with),
+            (std::vector<std::string>{"COMSPEC=/bin/bash", "HOME=/root", "PATH=/bin",
+                                      "COMSPEC=/ignored"}));
+  const char* without[] = {"HOME=/root", "XCOMSPEC=/x", nullptr};
+  EXPECT_EQ(DosEnvironmentFromHost(without),
+            (std::vector<std::string>{"COMSPEC=/bin/sh", "HOME=/root", "XCOMSPEC=/x"}));
+}
+
+}  // namespace
+}  // namespace paginex
