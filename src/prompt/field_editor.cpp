@@ -1,17 +1,10 @@
 #include "prompt/field_editor.h"
 
+#include "platform/keys.h"
+
 namespace paginex {
 namespace {
 
-constexpr uint8_t kEscChar = 0x1B;
-constexpr uint8_t kEnterChar = 0x0D;
-constexpr uint8_t kBackspaceChar = 0x08;
-constexpr uint8_t kDelScan = 0x53;
-constexpr uint8_t kLeftScan = 0x4B;
-constexpr uint8_t kRightScan = 0x4D;
-constexpr uint8_t kInsScan = 0x52;
-constexpr uint8_t kHomeScan = 0x47;
-constexpr uint8_t kEndScan = 0x4F;
 // Typed characters: 1Ch to 7Fh, the codes above 1Bh taken as a signed byte.
 constexpr uint8_t kFirstTyped = 0x1C;
 constexpr uint8_t kLastTyped = 0x7F;
@@ -32,22 +25,22 @@ KeyPress FieldEditor::EditField(FieldRef field) {
     const KeyPress key = platform_.WaitKey();
     // Esc, Enter and Backspace go by character, the editing keys by scan
     // code, so the keypad acts the same whatever NumLock says.
-    if (key.character == kEscChar) {
+    if (key.character == kCharEsc) {
       ClearField(field);
       return key;
     }
-    if (key.character == kEnterChar) return key;
-    if (key.scan == kDelScan) {
+    if (key.character == kCharEnter) return key;
+    if (key.scan == kScanDel) {
       DeleteAtIndex(edit);
-    } else if (key.scan == kLeftScan) {
+    } else if (key.scan == kScanLeft) {
       MoveLeft(edit);
-    } else if (key.scan == kRightScan) {
+    } else if (key.scan == kScanRight) {
       MoveRight(edit);
-    } else if (key.scan == kInsScan) {
+    } else if (key.scan == kScanIns) {
       InsertMode ^= 1;
-    } else if (key.scan == kHomeScan || key.scan == kEndScan) {
+    } else if (key.scan == kScanHome || key.scan == kScanEnd) {
       Clear(edit);
-    } else if (key.character == kBackspaceChar) {
+    } else if (key.character == kCharBackspace) {
       Backspace(edit);
     } else if (edit.index < field.capacity && IsTyped(key.character)) {
       Type(edit, key.character);

@@ -1,4 +1,5 @@
 // The N command: a line number read from the status row becomes the top line.
+#include "platform/keys.h"
 #include "prompt/prompts.h"
 
 namespace paginex {
@@ -6,7 +7,6 @@ namespace {
 
 constexpr uint8_t kPromptRow = 24;
 constexpr uint8_t kFieldColumn = 19;
-constexpr uint8_t kEnterChar = 0x0D;
 constexpr uint8_t kNumberPositions = 4;
 
 struct LineNumber {
@@ -44,7 +44,7 @@ Ending Prompts::GoToLine() {
   platform_.SetCursorPosition(kPromptRow, kFieldColumn);
   auto& field = editor_.LineNumberField;
   const KeyPress key = editor_.EditField(field);
-  if (key.character != kEnterChar || field.buffer[0] == 0) return Ending::DisplayCycle();
+  if (key.character != kCharEnter || field.buffer[0] == 0) return Ending::DisplayCycle();
   const LineNumber number = ReadLineNumber(field.buffer);
   // Up to LineEntryCount: one past the last line is the end entry, shown
   // as an empty text area.

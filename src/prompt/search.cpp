@@ -1,6 +1,7 @@
 // Finding a text without regard to the case of "a" to "z": the F and C
 // commands and the search a directive starts.
 #include "document/line_order.h"
+#include "platform/keys.h"
 #include "prompt/prompts.h"
 
 namespace paginex {
@@ -8,7 +9,6 @@ namespace {
 
 constexpr uint8_t kPromptRow = 24;
 constexpr uint8_t kFieldColumn = 15;
-constexpr uint8_t kEnterChar = 0x0D;
 
 // Only "a" to "z" fold; bytes from 80h up are compared as they are.
 uint8_t FoldCase(uint8_t byte) {
@@ -36,7 +36,7 @@ Ending Prompts::FindText() {
   platform_.SetCursorPosition(kPromptRow, kFieldColumn);
   auto& field = editor_.SearchField;
   const KeyPress key = editor_.EditField(field);
-  if (key.character != kEnterChar || field.buffer[0] == 0) return Ending::DisplayCycle();
+  if (key.character != kCharEnter || field.buffer[0] == 0) return Ending::DisplayCycle();
   return SearchFrom();
 }
 

@@ -1,9 +1,10 @@
 #include "render/directives.h"
 
+#include "platform/keys.h"
+
 namespace paginex {
 namespace {
 
-constexpr uint8_t kEscCharacter = 0x1B;
 constexpr uint8_t kOpenBrace = '{';
 constexpr uint8_t kCloseBrace = '}';
 constexpr uint8_t kBlank = ' ';
@@ -52,7 +53,7 @@ EscapeAnswer Directives::ExecuteDirective(uint8_t letter, ByteCursor& cursor) {
 void Directives::WaitForKey() {
   KeyPress key;
   while (platform_.PeekKey(&key)) platform_.WaitKey();
-  if (platform_.WaitKey().character == kEscCharacter) host_.QuitViewer();
+  if (platform_.WaitKey().character == kCharEsc) host_.QuitViewer();
 }
 
 bool Directives::CopyBracedText(ByteCursor& cursor, uint8_t* field, uint16_t size) {

@@ -1,5 +1,7 @@
 #include "system/document_export.h"
 
+#include "platform/keys.h"
+
 namespace paginex {
 namespace {
 
@@ -10,7 +12,6 @@ constexpr char kWritePrompt[] =
     "  If you want to print the file enter LPT1 or LPT2\r\n\n"
     "  ENTER: $";
 constexpr uint8_t kPromptRow = 2;
-constexpr uint8_t kEnterChar = 0x0D;
 constexpr uint16_t kNormalFile = 0;   // no read-only, hidden or system attribute
 constexpr uint8_t kReadWrite = 2;
 
@@ -23,7 +24,7 @@ Ending DocumentExport::WriteDocument() {
   platform_.SetCursorPosition(kPromptRow, 0);
   platform_.PrintString(kWritePrompt);
   auto& field = editor_.FileNameField;
-  if (editor_.EditField(field).character != kEnterChar) return Ending::DisplayCycle();
+  if (editor_.EditField(field).character != kCharEnter) return Ending::DisplayCycle();
   // The name goes to DOS exactly as the field holds it, blanks included.
   const DosHandle file = CreateOrOpen(reinterpret_cast<const char*>(field.buffer));
   if (!file.ok) return Ending::DisplayCycle();

@@ -1,14 +1,13 @@
 #include "viewer/auto_scroll.h"
 
+#include "platform/keys.h"
+
 namespace paginex {
 namespace {
 
 constexpr uint16_t kStartPeriod = 8;
 constexpr uint16_t kFastestPeriod = 1;
 constexpr uint16_t kSlowestPeriod = 256;
-constexpr uint8_t kScanIns = 0x52;  // also the keypad's 0
-constexpr uint8_t kScanDel = 0x53;  // also the keypad's decimal point
-constexpr uint8_t kSpace = 0x20;
 
 constexpr uint16_t HighWord(uint32_t ticks) { return static_cast<uint16_t>(ticks >> 16); }
 constexpr uint16_t LowWord(uint32_t ticks) { return static_cast<uint16_t>(ticks); }
@@ -53,7 +52,7 @@ bool AutoScroll::TestKeys() {
     } else if (key.scan == kScanDel) {
       platform_.WaitKey();
       if (ScrollPeriod < kSlowestPeriod) ScrollPeriod *= 2;
-    } else if (key.character == kSpace) {
+    } else if (key.character == kCharSpace) {
       platform_.WaitKey();
       return Pause();
     } else {
@@ -69,7 +68,7 @@ bool AutoScroll::Pause() {
   KeyPress key;
   while (!platform_.PeekKey(&key)) {
   }
-  if (key.character != kSpace) return false;
+  if (key.character != kCharSpace) return false;
   platform_.WaitKey();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "platform/keys.h"
 #include "render/attribute_pair.h"
 
 namespace paginex {
@@ -9,11 +10,7 @@ constexpr char kWrongModeMessage[] = "\x07Wrong video mode, cannot display text\
 constexpr uint8_t kExitAttribute = 0x17;
 constexpr uint8_t kCharS = 'S';
 constexpr uint8_t kCharSmallS = 's';
-constexpr uint8_t kScanF1 = 0x3B;
-constexpr uint8_t kScanF10 = 0x44;
-constexpr uint8_t kEscScan = 0x01;
-constexpr uint8_t kEscCharacter = 0x1B;
-bool IsEsc(KeyPress key) { return key.scan == kEscScan || key.character == kEscCharacter; }
+bool IsEsc(KeyPress key) { return key.scan == kScanEsc || key.character == kCharEsc; }
 
 // Steps of passes without a key besides the follow-ups of abandoned drawings.
 constexpr uint8_t kMarkRequestStep = 0x80;
@@ -21,21 +18,13 @@ constexpr uint8_t kTopRequestStep = 0x81;
 
 // Scan codes of the command keys; position p selects CommandTable entry p + 1.
 constexpr uint8_t KeyScanTable[15] = {
-    0x4B,  // Left
-    0x4D,  // Right
-    0x47,  // Home
-    0x4F,  // End
-    0x01,  // Esc
-    0x49,  // PgUp
-    0x51,  // PgDn
-    0x50,  // Down
-    0x48,  // Up
-    0x14,  // T: write the text out
-    0x21,  // F: find
-    0x2E,  // C: continue the search
-    0x31,  // N: go to a line
-    0x1F,  // Ctrl+S, Alt+S: scroll down by itself
-    0x16,  // U: scroll up by itself
+    kScanLeft, kScanRight, kScanHome, kScanEnd, kScanEsc, kScanPgUp, kScanPgDn, kScanDown, kScanUp,
+    kScanT,  // write the text out
+    kScanF,  // find
+    kScanC,  // continue the search
+    kScanN,  // go to a line
+    kScanS,  // Ctrl+S, Alt+S: scroll down by itself ("S" itself toggles the output path)
+    kScanU,  // scroll up by itself
 };
 
 enum Entry : uint8_t {
