@@ -1,11 +1,9 @@
 // The N command: a line number read from the status row becomes the top line.
-#include "platform/keys.h"
 #include "prompt/prompts.h"
 
 namespace paginex {
 namespace {
 
-constexpr uint8_t kPromptRow = 24;
 constexpr uint8_t kFieldColumn = 19;
 constexpr uint8_t kNumberPositions = 4;
 
@@ -39,13 +37,8 @@ LineNumber ReadLineNumber(const uint8_t* text) {
 }  // namespace
 
 Ending Prompts::GoToLine() {
-  platform_.SetCursorPosition(kPromptRow, 0);
-  WritePrompt("Enter line number:");
-  platform_.SetCursorPosition(kPromptRow, kFieldColumn);
-  auto& field = editor_.LineNumberField;
-  const KeyPress key = editor_.EditField(field);
-  if (key.character != kCharEnter || field.buffer[0] == 0) return Ending::DisplayCycle();
-  const LineNumber number = ReadLineNumber(field.buffer);
+  if (!Ask("Enter line number:", kFieldColumn, editor_.LineNumberField)) return Ending::DisplayCycle();
+  const LineNumber number = ReadLineNumber(editor_.LineNumberField.buffer);
   // Up to LineEntryCount: one past the last line is the end entry, shown
   // as an empty text area.
   if (!number.complete || number.value > document_.LineEntryCount()) return Ending::DisplayCycle();

@@ -38,6 +38,9 @@ class Prompts {
   // to the 79th visible character, so the row never wraps and the screen
   // never scrolls.
   void WritePrompt(const char* words);
+  // Writes the prompt, edits `field` from `field_column` of the status row
+  // on, and answers whether it was confirmed with Enter holding a text.
+  bool Ask(const char* words, uint8_t field_column, FieldRef field);
   Ending FindFrom(uint16_t skip);
   bool ScanLineForText(ByteCursor cursor, uint8_t first) const;
 

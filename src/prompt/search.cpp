@@ -1,13 +1,11 @@
 // Finding a text without regard to the case of "a" to "z": the F and C
 // commands and the search a directive starts.
 #include "document/line_order.h"
-#include "platform/keys.h"
 #include "prompt/prompts.h"
 
 namespace paginex {
 namespace {
 
-constexpr uint8_t kPromptRow = 24;
 constexpr uint8_t kFieldColumn = 15;
 
 // Only "a" to "z" fold; bytes from 80h up are compared as they are.
@@ -31,12 +29,7 @@ RestOfText CompareRest(const DocumentImage& document, ByteCursor cursor, const u
 }  // namespace
 
 Ending Prompts::FindText() {
-  platform_.SetCursorPosition(kPromptRow, 0);
-  WritePrompt("Enter string:");
-  platform_.SetCursorPosition(kPromptRow, kFieldColumn);
-  auto& field = editor_.SearchField;
-  const KeyPress key = editor_.EditField(field);
-  if (key.character != kCharEnter || field.buffer[0] == 0) return Ending::DisplayCycle();
+  if (!Ask("Enter string:", kFieldColumn, editor_.SearchField)) return Ending::DisplayCycle();
   return SearchFrom();
 }
 
