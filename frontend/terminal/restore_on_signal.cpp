@@ -1,0 +1,88 @@
+#include "frontend/terminal/restore_on_signal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+namespace paginex {
+namespace {
+
+constexpr int kSignals[] = {
+    SIGINT, SIGQUIT, SIGTERM, SIGHUP,                   // sent from outside
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,  // crashes
+};
+constexpr std::size_t kSignalCount = std::size(kSignals);
+
+// What the handler needs, set up before it is installed. The output is
+// changed only while the signals are blocked.
+int g_terminal = -1;
+termios g_shell_modes{};
+char g_output[RestoreOnSignal::kMaxOutput];
+std::size_t g_output_length = 0;
+struct sigaction g_previous[kSignalCount];
+bool g_installed[kSignalCount];
+
+std::size_t IndexOf(int signal_number) {
+  const int* found = std::find(std::begin(kSignals), std::end(kSignals), signal_number);
+  return static_cast<std::size_t>(found - std::begin(kSignals));
+}
+
+void RestoreTerminal(int signal_number) {
+  const int saved_errno = errno;
+  for (std::size_t done = 0; done < g_output_length;) {
+    const ssize_t written = ::write(g_terminal, g_output + done, g_output_length - done);
+    if (written <= 0) break;  // the terminal may be gone after a hang-up
+    done += static_cast<std::size_t>(written);
+  }
+  ::tcsetattr(g_terminal, TCSANOW, &g_shell_modes);
+  // The earlier handler (usually the default action) gets the signal as soon
+  // as this one returns; a crash signal comes back from the faulting
+  // instruction itself.
+  ::sigaction(signal_number, &g_previous[IndexOf(signal_number)], nullptr);
+  ::raise(signal_number);
+  errno = saved_errno;
+}
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+RestoreOnSignal::RestoreOnSignal(int terminal, const termios& shell_modes) {
+  g_terminal = terminal;
+  g_shell_modes = shell_modes;
+  g_output_length = 0;
+  struct sigaction action {};
+  action.sa_handler = RestoreTerminal;
+  action.sa_mask = HandledSignals();  // one restoring at a time
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    ::sigaction(kSignals[i], nullptr, &g_previous[i]);
+    g_installed[i] = g_previous[i].sa_handler != SIG_IGN;
+    if (g_installed[i]) ::sigaction(kSignals[i], &action, nullptr);
+  }
+}
+
+RestoreOnSignal::~RestoreOnSignal() {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (g_installed[i]) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  }
+}
+
+void RestoreOnSignal::SetOutput(std::string_view bytes) {
+  const sigset_t handled = HandledSignals();
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &handled, &previous);
+  g_output_length = std::min(bytes.size(), kMaxOutput);
+  std::memcpy(g_output, bytes.data(), g_output_length);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace paginex

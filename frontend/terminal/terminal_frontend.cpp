@@ -1,0 +1,38 @@
+#include "frontend/terminal/terminal_frontend.h"
+
+#include <unistd.h>
+
+#include "frontend/host_process.h"
+#include "frontend/terminal/terminal_host.h"
+#include "frontend/terminal/terminal_screen.h"
+#include "frontend/terminal/tick_clock.h"
+#include "platform/pc/emulated_pc.h"
+#include "viewer/viewer.h"
+
+namespace paginex {
+namespace {
+
+constexpr uint8_t kColourTextMode = 3;
+constexpr uint8_t kMonochromeTextMode = 7;
+
+}  // namespace
+
+uint8_t RunInTerminal(const LoadedImage& image) {
+  TerminalScreen screen;
+  TerminalHost host(screen);
+  const uint8_t mode =
+      screen.Depth() == ColourDepth::kMonochrome ? kMonochromeTextMode : kColourTextMode;
+  EmulatedPc pc(host, mode, TicksAt(MicrosecondsSinceMidnight()),
+                DosEnvironmentFromHost(environ));
+  const DocumentImage document = image.Document();
+  Viewer viewer(pc, document);
+  try {
+    viewer.StartViewer();
+  } catch (const ProgramTerminated& terminated) {
+    host.Present(pc);
+    screen.Leave();
+    return terminated.exit_code;
+  }
+}
+
+}  // namespace paginex

@@ -1,0 +1,75 @@
+#include "frontend/terminal/terminal_host.h"
+
+#include "frontend/pc_keyboard.h"
+
+namespace paginex {
+
+void TerminalHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
+  const bool repeated = idle_call_ == Call::kKeyPoll && !pc.ScreenChanged();
+  TakeKeys(pc);
+  if (pc.PendingKeys() == 0 && (blocking || repeated)) {
+    // A poll may be followed by a look at the clock: it sleeps a tick at most.
+    Sleep(pc, blocking ? std::nullopt : std::optional<int64_t>(UntilNextTick()));
+  }
+  Present(pc);
+  idle_call_ = pc.PendingKeys() == 0 && !blocking ? Call::kKeyPoll : Call::kNone;
+}
+
+void TerminalHost::ClockRead(EmulatedPc& pc) {
+  const bool repeated = idle_call_ == Call::kClockRead && !pc.ScreenChanged();
+  TakeKeys(pc);
+  uint32_t ticks = Ticks();
+  if (repeated && ticks == pc.TickCount()) {
+    Sleep(pc, UntilNextTick());
+    ticks = Ticks();
+  }
+  Present(pc);
+  idle_call_ = ticks == pc.TickCount() ? Call::kClockRead : Call::kNone;
+  pc.SetTickCount(ticks);
+}
+
+void TerminalHost::RunProgram(EmulatedPc& pc, const std::string& /*program*/,
+                              const std::string& /*tail*/) {
+  Present(pc);
+  terminal_.LeaveForChild();
+  // The child program is to run here, on the terminal in the shell's modes;
+  // the command runner is still to come, so nothing runs yet.
+  terminal_.ReturnFromChild();
+  Present(pc);
+  idle_call_ = Call::kNone;
+}
+
+void TerminalHost::Present(EmulatedPc& pc) {
+  if (!pc.ScreenChanged() && terminal_.UpToDate()) return;
+  terminal_.Present(pc);
+  pc.ClearScreenChanged();
+}
+
+void TerminalHost::TakeKeys(EmulatedPc& pc) {
+  std::vector<KeyPress> keys;
+  terminal_.ReadKeys(keys);
+  ReleaseHeldKeys(pc);
+  for (const KeyPress key : keys) {
+    if (!terminal_.TooSmall()) {
+      pc.TypeKey(key);
+    } else if (key.scan == pc_keyboard::kEsc.scan) {
+      pc.Terminate(0);
+    } else {
+      held_keys_.push_back(key);
+    }
+  }
+}
+
+void TerminalHost::ReleaseHeldKeys(EmulatedPc& pc) {
+  if (terminal_.TooSmall()) return;
+  for (const KeyPress key : held_keys_) pc.TypeKey(key);
+  held_keys_.clear();
+}
+
+void TerminalHost::Sleep(EmulatedPc& pc, std::optional<int64_t> microseconds) {
+  Present(pc);
+  terminal_.WaitForInput(microseconds);
+  TakeKeys(pc);
+}
+
+}  // namespace paginex

@@ -1,0 +1,58 @@
+// The host side of a run in the terminal: real keys, the real clock, and the
+// screen presented whenever the viewer waits.
+//
+// The viewer's waits are busy loops over the keyboard and clock services.
+// The first call of a kind after anything has happened returns at once; a
+// call that repeats the one before it with nothing changed in between (the
+// same tick read again, another key poll that finds nothing, the screen as
+// it was) is a loop that is only waiting, and sleeps until a key arrives or
+// the next tick begins, whichever comes first. Steps paced to the tick keep
+// their pace, and waiting costs next to no processor time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/terminal/host_terminal.h"
+#include "frontend/terminal/tick_clock.h"
+#include "platform/pc/emulated_pc.h"
+
+namespace paginex {
+
+class TerminalHost final : public PcHost {
+ public:
+  // `clock` gives the microseconds since local midnight.
+  explicit TerminalHost(HostTerminal& terminal,
+                        std::function<int64_t()> clock = MicrosecondsSinceMidnight)
+      : terminal_(terminal), clock_(std::move(clock)) {}
+
+  void KeyboardIdle(EmulatedPc& pc, bool blocking) override;
+  void ClockRead(EmulatedPc& pc) override;
+  void RunProgram(EmulatedPc& pc, const std::string& program, const std::string& tail) override;
+
+  // Sends the PC's screen to the terminal if it changed.
+  void Present(EmulatedPc& pc);
+
+ private:
+  enum class Call : uint8_t { kNone, kKeyPoll, kClockRead };
+
+  // Keys typed while the window is too small wait here, except Esc, which
+  // quits at once.
+  void TakeKeys(EmulatedPc& pc);
+  void ReleaseHeldKeys(EmulatedPc& pc);
+  void Sleep(EmulatedPc& pc, std::optional<int64_t> microseconds);
+  uint32_t Ticks() const { return TicksAt(clock_()); }
+  int64_t UntilNextTick() const { return MicrosecondsToNextTick(clock_()); }
+
+  HostTerminal& terminal_;
+  std::function<int64_t()> clock_;
+  std::vector<KeyPress> held_keys_;
+  // The last call, when it found nothing new: no key, or the same tick.
+  Call idle_call_ = Call::kNone;
+};
+
+}  // namespace paginex

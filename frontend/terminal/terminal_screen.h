@@ -1,0 +1,82 @@
+// The real terminal, through ncurses: shows the emulated PC's screen, reads
+// keys, waits for input, and follows the window's size.
+//
+// The PC's 80x25 screen stands at the top left of the window; a larger window
+// leaves the rest blank, a smaller one shows a notice instead until it is
+// large enough. Curses draws on the terminal's normal screen, not the
+// alternate one, so that the document stays on the terminal when the viewer
+// has quit, as it stays on a PC's screen.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "frontend/terminal/cell_style.h"
+#include "frontend/terminal/host_terminal.h"
+#include "frontend/terminal/restore_on_signal.h"
+#include "frontend/terminal/terminal_keys.h"
+#include "platform/pc/emulated_pc.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace paginex {
+
+class TerminalScreen final : public HostTerminal {
+ public:
+  // Takes over the terminal on standard input and output. Throws
+  // std::runtime_error when they are not a terminal curses can drive.
+  TerminalScreen();
+  // Leaves curses mode if that has not happened yet.
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  ColourDepth Depth() const { return depth_; }
+  // The window is smaller than 80x25: the notice shows instead of the PC.
+  bool TooSmall() const override { return too_small_; }
+
+  // Brings the terminal up to date with the PC's screen and cursor, sending
+  // only the cells that changed since the last time.
+  void Present(const EmulatedPc& pc) override;
+  // Whether the terminal shows the PC's screen as last presented; not after
+  // a resize or a child program, which leave it to be drawn anew.
+  bool UpToDate() const override { return too_small_ || shown_valid_; }
+
+  // Appends the keys that have arrived, without waiting for any.
+  void ReadKeys(std::vector<KeyPress>& keys) override;
+  // Sleeps until input arrives, the window changes size or `microseconds`
+  // pass (never, without them). Throws std::runtime_error when the terminal
+  // has gone.
+  void WaitForInput(std::optional<int64_t> microseconds) override;
+
+  // Around a child program: hands the terminal back in the shell's modes,
+  // and takes it again afterwards (drawing everything anew).
+  void LeaveForChild() override;
+  void ReturnFromChild() override;
+
+  // Leaves curses mode for good. What was presented last stays on the
+  // terminal, with the cursor on its bottom line.
+  void Leave();
+
+ private:
+  void SetUpCurses();
+  void FollowWindowSize();
+  void ShowNotice();
+  void DrawCell(int row, int column, uint16_t cell);
+  void PrepareSignalRestore();
+
+  termios shell_modes_{};
+  std::optional<RestoreOnSignal> restore_;
+  screen* curses_ = nullptr;  // while in curses mode
+  ColourDepth depth_ = ColourDepth::kMonochrome;
+  bool too_small_ = false;
+  KeyDecoder decoder_;
+  std::array<uint16_t, EmulatedPc::kRows * EmulatedPc::kColumns> shown_{};
+  bool shown_valid_ = false;
+};
+
+}  // namespace paginex

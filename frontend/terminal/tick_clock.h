@@ -1,0 +1,20 @@
+// The BIOS tick count from the host's clock: the timer's 1193182 Hz divided
+// by 65536, about 18.2065 ticks a second, counted from local midnight.
+#pragma once
+
+#include <cstdint>
+
+namespace paginex {
+
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps to 0 here
+
+// The tick count `microseconds` after midnight.
+uint32_t TicksAt(int64_t microseconds);
+// How long from `microseconds` after midnight until the count next changes;
+// rounded up, so that a sleep this long ends on the new tick.
+int64_t MicrosecondsToNextTick(int64_t microseconds);
+
+// Microseconds since the last local midnight by the real clock.
+int64_t MicrosecondsSinceMidnight();
+
+}  // namespace paginex

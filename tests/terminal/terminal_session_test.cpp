@@ -1,0 +1,364 @@
+// paginex view in a real terminal, a tmux pane: the screen cell for cell
+// against paginex shot for the same document and keys, the keys as the
+// terminal sends them, windows too small and resized, and the terminal left
+// as the viewer found it however the viewer ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal/tmux_pane.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandOutput;
+using testing::ShellQuoted;
+using testing::TerminalCell;
+using testing::TerminalGrid;
+using testing::TmuxPane;
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// The terminal colour each PC colour (0 to 15) should show as.
+constexpr int kTerminalColourOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// tmux leaves out the cells at the end of a line that the terminal cleared
+// rather than wrote, so screens are compared without trailing blanks.
+std::vector<std::string> TrimmedLines(const std::string& text) {
+  std::vector<std::string> lines = Lines(text);
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// A document with colours, code page 437 glyphs, marks, a word to find and
+// lines longer than the screen, over more than one page.
+std::string TestDocument() {
+  std::string text =
+      "~1EWelcome~1F to the ~4Eterminal~1F test \xC9\xCD\xCD\xBB \x01 \x18\x19 caf\x82\n"
+      "~9FBlinking~1F, ~70reverse~1F, ~01underlined~1F, ~09bright underlined~1F, "
+      "~00hidden~1F, ~F0blinking reverse~1F and ~07plain~1F text.\n";
+  for (int line = 3; line <= 70; ++line) {
+    text += "Line " + std::to_string(line) + ": ";
+    if (line == 12 || line == 50) text += "a needle in the text, ";
+    if (line == 40) text += "~#2the second mark, ";
+    while (text.size() - text.rfind('\n') < 130) text += "more and more words ";
+    text += "end\n";
+  }
+  return text;
+}
+
+// How a run in the pane ended, recorded by the wrapper script around it.
+struct ViewerExit {
+  int status;
+  std::string modes_before;
+  std::string modes_after;
+};
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "paginex_term_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "doc.txt", std::ios::binary) << TestDocument();
+    image_ = (dir_ / "doc.exe").string();
+    ASSERT_EQ(std::system((ShellQuoted(PAGINEX_BINARY) + " build " +
+                           ShellQuoted((dir_ / "doc.txt").string()) + " -o " + ShellQuoted(image_) +
+                           " --title 'Terminal test'")
+                              .c_str()),
+              0);
+    // Records the terminal's modes before and after, the viewer's process id
+    // and how it ended; then keeps the pane open to be looked at.
+    std::ofstream(dir_ / "run.sh") << "dir=$1; shift\n"
+                                      "cd \"$dir\"; ulimit -c 0\n"
+                                      "stty -a > before\n"
+                                      "sh -c 'echo $$ > pid; exec \"$@\"' sh \"$@\"\n"
+                                      "status=$?\n"
+                                      "stty -a > after\n"
+                                      "echo $status > status.new && mv status.new status\n"
+                                      "exec sleep 600\n";
+  }
+  void TearDown() override {
+    pane_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  TmuxPane& Start(int columns = kColumns, int rows = kRows,
+                  const std::string& term = "tmux-256color",
+                  const std::vector<std::string>& environment = {}) {
+    const std::string command = "sh " + ShellQuoted((dir_ / "run.sh").string()) + " " +
+                                ShellQuoted(dir_.string()) + " " + ShellQuoted(PAGINEX_BINARY) +
+                                " view " + ShellQuoted(image_);
+    pane_ = std::make_unique<TmuxPane>(columns, rows, command, term, environment);
+    return *pane_;
+  }
+
+  std::string Shot(const std::string& keys, const std::string& format, int mode = 3) {
+    return CommandOutput(ShellQuoted(PAGINEX_BINARY) + " shot " + ShellQuoted(image_) +
+                         " --keys " + ShellQuoted(keys) + " --format " + format +
+                         " --mode " + std::to_string(mode));
+  }
+
+  // Waits until the pane's text is the text shot prints for `keys`.
+  ::testing::AssertionResult ShowsShot(const std::string& keys, int mode = 3) {
+    const std::string expected = Shot(keys, "text", mode);
+    if (TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == TrimmedLines(expected); })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "after keys \"" << keys << "\" the terminal shows\n"
+                                         << pane_->Text() << "and paginex shot\n"
+                                         << expected;
+  }
+
+  // Every cell's look against `expected_look` of its attribute; the first
+  // few differences are reported.
+  template <typename Look>
+  void ExpectLooks(const std::string& keys, Look expected_look, int mode = 3) {
+    const std::vector<std::string> attributes = Lines(Shot(keys, "attrs", mode));
+    const TerminalGrid grid = pane_->Grid();
+    ASSERT_GE(grid.size(), size_t{kRows});
+    int differences = 0;
+    for (int row = 0; row < kRows; ++row) {
+      // Cells the terminal cleared to the end of the line are not in the grid.
+      for (int column = 0; column < kColumns && column < static_cast<int>(grid[row].size());
+           ++column) {
+        const int attribute = std::stoi(attributes[row].substr(column * 2, 2), nullptr, 16);
+        const TerminalCell& cell = grid[row][column];
+        const TerminalCell expected = expected_look(attribute);
+        const bool same = cell.foreground == expected.foreground &&
+                          cell.background == expected.background &&
+                          cell.bold == expected.bold && cell.blink == expected.blink &&
+                          cell.underline == expected.underline && cell.reverse == expected.reverse;
+        if (!same && ++differences <= 5) {
+          ADD_FAILURE() << "row " << row << " column " << column << " attribute " << std::hex
+                        << attribute << std::dec << ": colours " << cell.foreground << "/"
+                        << cell.background << " bold " << cell.bold << " blink " << cell.blink
+                        << " underline " << cell.underline << " reverse " << cell.reverse
+                        << ", expected " << expected.foreground << "/" << expected.background
+                        << " bold " << expected.bold << " blink " << expected.blink
+                        << " underline " << expected.underline << " reverse "
+                        << expected.reverse;
+        }
+      }
+    }
+    EXPECT_EQ(differences, 0);
+  }
+
+  pid_t ViewerPid() { return std::stoi(ReadFile(dir_ / "pid")); }
+
+  ViewerExit WaitForEnd() {
+    EXPECT_TRUE(TmuxPane::WaitFor([&] { return fs::exists(dir_ / "status"); }))
+        << "the viewer did not end";
+    return {std::stoi(ReadFile(dir_ / "status")), ReadFile(dir_ / "before"),
+            ReadFile(dir_ / "after")};
+  }
+
+  fs::path dir_;
+  std::string image_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+TerminalCell SixteenColourLook(int attribute) {
+  TerminalCell look;
+  look.foreground = kTerminalColourOfPc[attribute & 0x0F];
+  look.background = kTerminalColourOfPc[(attribute >> 4) & 0x07];
+  look.blink = (attribute & 0x80) != 0;
+  return look;
+}
+
+TEST_F(TerminalSession, ShowsWhatShotPrintsCellForCellWithItsColours) {
+  Start();
+  const char* const steps[][2] = {
+      {"", ""}, {"PageDown", "PgDn"}, {"Down", "Down"}, {"Right", "Right"}, {"Home", "Home"}};
+  std::string keys;
+  for (const auto& [tmux_key, script_key] : steps) {
+    if (tmux_key[0] != '\0') pane_->SendKeys({tmux_key});
+    keys += std::string(" ") + script_key;
+    ASSERT_TRUE(ShowsShot(keys));
+    ExpectLooks(keys, SixteenColourLook);
+    // After a display cycle the BIOS cursor rests on the status row's last cell.
+    EXPECT_EQ(pane_->Display("#{cursor_x},#{cursor_y},#{cursor_flag}"), "79,24,1") << keys;
+  }
+}
+
+TEST_F(TerminalSession, EightColourTerminalsShowBrightColoursInBold) {
+  Start(kColumns, kRows, "screen");
+  ASSERT_TRUE(ShowsShot(""));
+  ExpectLooks("", [](int attribute) {
+    TerminalCell look;
+    look.foreground = kTerminalColourOfPc[attribute & 0x07];
+    look.background = kTerminalColourOfPc[(attribute >> 4) & 0x07];
+    look.bold = (attribute & 0x08) != 0;
+    look.blink = (attribute & 0x80) != 0;
+    return look;
+  });
+}
+
+// Without colour the viewer finds the monochrome adapter, and the cells look
+// as that adapter shows the attributes.
+TEST_F(TerminalSession, WithNoColorTheViewerRunsInMonochrome) {
+  Start(kColumns, kRows, "tmux-256color", {"NO_COLOR=1"});
+  const auto invisible = [](int attribute) { return (attribute & 0x77) == 0; };
+  const std::vector<std::string> shot_text = Lines(Shot("", "text", 7));
+  const std::vector<std::string> attributes = Lines(Shot("", "attrs", 7));
+  // The hidden cells show blank; the rest is the text shot prints.
+  std::string expected;
+  for (int row = 0; row < kRows; ++row) {
+    const TerminalGrid glyphs = testing::ParseCapture(shot_text[row]);
+    for (int column = 0; column < kColumns; ++column) {
+      const int attribute = std::stoi(attributes[row].substr(column * 2, 2), nullptr, 16);
+      expected += invisible(attribute) ? " " : glyphs[0][column].glyph;
+    }
+    expected += "\n";
+  }
+  const std::vector<std::string> expected_lines = TrimmedLines(expected);
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == expected_lines; }))
+      << pane_->Text() << "expected\n"
+      << expected;
+  ExpectLooks(
+      "",
+      [&](int attribute) {
+        TerminalCell look;
+        if (invisible(attribute)) return look;
+        look.reverse = (attribute & 0x77) == 0x70;
+        look.underline = !look.reverse && (attribute & 0x07) == 1;
+        look.bold = !look.reverse && (attribute & 0x08) != 0;
+        look.blink = (attribute & 0x80) != 0;
+        return look;
+      },
+      7);
+}
+
+struct KeyCase {
+  std::vector<std::string> tmux_keys;  // sent in one go
+  const char* script;
+};
+
+TEST_F(TerminalSession, TerminalKeysArriveAsThePcKeys) {
+  const KeyCase cases[] = {
+      {{"End"}, "End"},
+      {{"PageDown", "PageDown", "PageDown", "Up", "Up", "PageUp", "Down"},
+       "PgDn PgDn PgDn Up Up PgUp Down"},
+      {{"PageDown", "KP8"}, "PgDn Pad8"},  // the keypad in application mode
+      {{"F2"}, "F2"},
+      {{"M-x", "PageDown"}, "Alt+X PgDn"},
+      {{"f", "n", "e", "e", "d", "l", "e", "Enter"}, "f \"needle\" Enter"},
+      // Ctrl+C is the PC's key: it continues the search.
+      {{"f", "n", "e", "e", "d", "l", "e", "Enter", "C-c"}, "f \"needle\" Enter Ctrl+C"},
+      {{"F", "a", "b", "c", "BSpace", "Left", "x", "Right", "y"},
+       "F \"abc\" Backspace Left x Right y"},
+  };
+  for (const KeyCase& c : cases) {
+    Start();
+    ASSERT_TRUE(ShowsShot(""));
+    pane_->SendKeys(c.tmux_keys);
+    EXPECT_TRUE(ShowsShot(c.script));
+  }
+}
+
+// Ctrl+S reaches the viewer (no flow control) and starts the scrolling; the
+// next key stops it and is then obeyed.
+TEST_F(TerminalSession, CtrlSStartsTheAutoScroll) {
+  Start();
+  ASSERT_TRUE(ShowsShot(""));
+  const std::string first_screen = pane_->Text();
+  pane_->SendKeys({"C-s"});
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return pane_->Text() != first_screen; }))
+      << "the text did not move";
+  pane_->SendKeys({"Home"});
+  EXPECT_TRUE(ShowsShot("Home"));
+}
+
+TEST_F(TerminalSession, SmallWindowShowsANoticeUntilItIsLargeEnough) {
+  const auto shows_notice = [&] {
+    return pane_->Text().find("needs a window of 80 columns and 25 rows") != std::string::npos;
+  };
+  Start(kColumns, kRows - 1);
+  ASSERT_TRUE(TmuxPane::WaitFor(shows_notice)) << pane_->Text();
+  // Keys typed meanwhile wait for the document to show.
+  pane_->SendKeys({"PageDown"});
+  pane_->Resize(kColumns, kRows);
+  EXPECT_TRUE(ShowsShot("PgDn"));
+
+  // A larger window shows the screen at the top left and nothing else.
+  pane_->Resize(100, 30);
+  std::vector<std::string> expected = TrimmedLines(Shot("PgDn", "text"));
+  expected.resize(30);
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == expected; }))
+      << pane_->Text();
+
+  pane_->Resize(70, kRows);
+  ASSERT_TRUE(TmuxPane::WaitFor(shows_notice)) << pane_->Text();
+  pane_->SendKeys({"Escape"});
+  EXPECT_EQ(WaitForEnd().status, 0);
+}
+
+struct EndingCase {
+  const char* how;
+  int signal_number;  // 0: the Esc key
+  int status;         // -1: any failure (a sanitizer reports a crash its own way)
+};
+
+// However the viewer ends, the terminal has its modes, cursor and keypad as
+// before; after Esc the document stays on it.
+TEST_F(TerminalSession, TerminalIsRestoredWhateverEndsTheViewer) {
+  const EndingCase cases[] = {
+      {"Esc", 0, 0},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGINT", SIGINT, 128 + SIGINT},
+      {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+      {"SIGABRT", SIGABRT, 128 + SIGABRT},
+      {"SIGSEGV", SIGSEGV, -1},
+  };
+  for (const EndingCase& c : cases) {
+    fs::remove(dir_ / "status");
+    Start();
+    ASSERT_TRUE(ShowsShot("")) << c.how;
+    if (c.signal_number == 0) {
+      pane_->SendKeys({"Escape"});
+    } else {
+      ASSERT_EQ(::kill(ViewerPid(), c.signal_number), 0) << c.how;
+    }
+    const ViewerExit ending = WaitForEnd();
+    if (c.status >= 0) {
+      EXPECT_EQ(ending.status, c.status) << c.how;
+    } else {
+      EXPECT_NE(ending.status, 0) << c.how;
+    }
+    EXPECT_FALSE(ending.modes_before.empty()) << c.how;
+    EXPECT_EQ(ending.modes_after, ending.modes_before) << c.how;
+    EXPECT_EQ(pane_->Display("#{cursor_flag},#{keypad_cursor_flag},#{alternate_on}"), "1,0,0")
+        << c.how;
+    if (c.signal_number == 0) {
+      EXPECT_TRUE(ShowsShot("Esc"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace paginex

@@ -1,0 +1,126 @@
+// paginex view and paginex FILE as a user runs them, away from a terminal:
+// help, version, usage errors, and the errors that come before the terminal
+// is touched.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/image_file.h"
+#include "terminal/tmux_pane.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ShellQuoted;
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ViewCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "paginex_view_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    DocumentSource source;
+    source.text = NormaliseLineEnds(std::vector<uint8_t>{'H', 'i', '\n'});
+    const std::vector<uint8_t> image = BuildImage(source);
+    image_ = (dir_ / "doc.exe").string();
+    Write(image_, image);
+    damaged_ = (dir_ / "damaged.exe").string();
+    Write(damaged_, {image.begin(), image.end() - 3});
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Runs paginex with `arguments`, its input from /dev/null and its output
+  // to files: no terminal anywhere.
+  Outcome Paginex(const std::vector<std::string>& arguments) const {
+    std::string command = ShellQuoted(PAGINEX_BINARY);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    command += " </dev/null >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+
+  fs::path dir_;
+  std::string image_;
+  std::string damaged_;
+};
+
+TEST_F(ViewCommand, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome outcome = Paginex({help});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out.rfind("usage: paginex [view] [IMAGE]\n", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+  }
+  const Outcome version = Paginex({"view", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "paginex 0.1.0\n");
+}
+
+TEST_F(ViewCommand, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{"--colour"}, "paginex: unknown option --colour"},
+      {{"view", image_, image_}, "paginex: more than one image given"},
+      {{image_, "-x"}, "paginex: unknown option -x"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Paginex(c.arguments);
+    EXPECT_EQ(outcome.exit_code, 2) << c.first_line;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.first_line);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+// A damaged or missing image is refused with the loader's message before
+// the terminal matters; a good one then needs a terminal.
+TEST_F(ViewCommand, ErrorsGoToStandardErrorWithExitOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string start_of_error;
+  };
+  const Case cases[] = {
+      {{"view", damaged_}, "paginex: " + damaged_ + ": "},
+      {{(dir_ / "missing.exe").string()}, "paginex: " + (dir_ / "missing.exe").string() + ": "},
+      {{"view", image_}, "paginex: the viewer needs a terminal"},
+      {{"--", image_}, "paginex: the viewer needs a terminal"},
+      {{}, "paginex: the viewer needs a terminal"},  // the bundled manual
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Paginex(c.arguments);
+    EXPECT_EQ(outcome.exit_code, 1) << c.start_of_error;
+    EXPECT_EQ(outcome.err.rfind(c.start_of_error, 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace paginex
