@@ -26,6 +26,12 @@ class HostTerminal {
   // Around a child program: the terminal in the shell's modes, then back.
   virtual void LeaveForChild() = 0;
   virtual void ReturnFromChild() = 0;
+  // After a child: writes a character of the DOS console below what the
+  // child left on the terminal, outside the PC's screen.
+  virtual void WriteConsole(uint8_t character) = 0;
+  // The terminal no longer shows the PC's screen: the next Present draws
+  // all of it.
+  virtual void ForgetScreen() = 0;
 
  protected:
   ~HostTerminal() = default;

@@ -1,5 +1,6 @@
 #include "frontend/terminal/terminal_host.h"
 
+#include "frontend/host_process.h"
 #include "frontend/pc_keyboard.h"
 
 namespace paginex {
@@ -28,18 +29,24 @@ void TerminalHost::ClockRead(EmulatedPc& pc) {
   pc.SetTickCount(ticks);
 }
 
-void TerminalHost::RunProgram(EmulatedPc& pc, const std::string& /*program*/,
-                              const std::string& /*tail*/) {
+// The child owns the terminal, in the shell's modes, and what it prints
+// stays there: the viewer's continue message follows it, and the PC's
+// screen comes back once the viewer has taken a key.
+void TerminalHost::RunProgram(EmulatedPc& pc, const std::string& program, const std::string& tail) {
   Present(pc);
   terminal_.LeaveForChild();
-  // The child program is to run here, on the terminal in the shell's modes;
-  // the command runner is still to come, so nothing runs yet.
+  RunHostCommandOnTerminal(program, tail);
   terminal_.ReturnFromChild();
-  Present(pc);
+  showing_child_output_ = true;
   idle_call_ = Call::kNone;
 }
 
+void TerminalHost::ConsoleOutput(EmulatedPc&, uint8_t character) {
+  if (showing_child_output_) terminal_.WriteConsole(character);
+}
+
 void TerminalHost::Present(EmulatedPc& pc) {
+  if (showing_child_output_) return;
   if (!pc.ScreenChanged() && terminal_.UpToDate()) return;
   terminal_.Present(pc);
   pc.ClearScreenChanged();
@@ -52,6 +59,10 @@ void TerminalHost::TakeKeys(EmulatedPc& pc) {
   for (const KeyPress key : keys) {
     if (!terminal_.TooSmall()) {
       pc.TypeKey(key);
+      if (showing_child_output_) {
+        showing_child_output_ = false;
+        terminal_.ForgetScreen();
+      }
     } else if (key.scan == pc_keyboard::kEsc.scan) {
       pc.Terminate(0);
     } else {

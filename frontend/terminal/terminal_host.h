@@ -33,6 +33,7 @@ class TerminalHost final : public PcHost {
   void KeyboardIdle(EmulatedPc& pc, bool blocking) override;
   void ClockRead(EmulatedPc& pc) override;
   void RunProgram(EmulatedPc& pc, const std::string& program, const std::string& tail) override;
+  void ConsoleOutput(EmulatedPc& pc, uint8_t character) override;
 
   // Sends the PC's screen to the terminal if it changed.
   void Present(EmulatedPc& pc);
@@ -53,6 +54,9 @@ class TerminalHost final : public PcHost {
   std::vector<KeyPress> held_keys_;
   // The last call, when it found nothing new: no key, or the same tick.
   Call idle_call_ = Call::kNone;
+  // A child's output is on the terminal, with the viewer's console output
+  // after it, until the viewer takes a key.
+  bool showing_child_output_ = false;
 };
 
 }  // namespace paginex

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -136,8 +137,9 @@ void TerminalScreen::SetUpCurses() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
+  keys_ = newpad(1, 1);
+  keypad(keys_, TRUE);
+  nodelay(keys_, TRUE);
   set_escdelay(kEscDelayMilliseconds);
   // The screen is sent whole at each wait, even with keys already waiting.
   typeahead(-1);
@@ -218,6 +220,7 @@ void TerminalScreen::Present(const EmulatedPc& pc) {
   const bool visible = cursor.row < kRows && cursor.column < kColumns;
   curs_set(visible ? 1 : 0);
   if (visible) move(cursor.row, cursor.column);
+  shown_cursor_ = visible ? std::optional<CursorPosition>(cursor) : std::nullopt;
   refresh();
 }
 
@@ -238,7 +241,7 @@ void TerminalScreen::DrawCell(int row, int column, uint16_t cell) {
 void TerminalScreen::ReadKeys(std::vector<KeyPress>& keys) {
   wint_t value = 0;
   for (;;) {
-    const int result = get_wch(&value);
+    const int result = wget_wch(keys_, &value);
     if (result == ERR) break;
     decoder_.Feed(result == KEY_CODE_YES ? TerminalInput::KeyCode(static_cast<int>(value))
                                          : TerminalInput::Character(static_cast<char32_t>(value)),
@@ -264,9 +267,16 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
   if (TakeResize()) FollowWindowSize();
 }
 
+// Curses leaves the cursor on the bottom line; the child starts where the
+// PC's cursor is, as it would on the PC.
 void TerminalScreen::LeaveForChild() {
   def_prog_mode();
   endwin();
+  const char* move_cursor = tigetstr("cup");
+  if (shown_cursor_ && move_cursor != nullptr && move_cursor != reinterpret_cast<char*>(-1)) {
+    putp(tiparm(move_cursor, shown_cursor_->row, shown_cursor_->column));
+    std::fflush(stdout);
+  }
 }
 
 void TerminalScreen::ReturnFromChild() {
@@ -275,8 +285,26 @@ void TerminalScreen::ReturnFromChild() {
   FollowWindowSize();
 }
 
+void TerminalScreen::WriteConsole(uint8_t character) {
+  std::string text;
+  if (character == '\r' || character == '\n' || character == '\a') {
+    text += static_cast<char>(character);
+  } else {
+    AppendUtf8(text, Cp437ToUnicode(character));
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalScreen::ForgetScreen() {
+  shown_valid_ = false;
+  clearok(curscr, TRUE);
+}
+
 void TerminalScreen::Leave() {
   if (curses_ != nullptr) {
+    delwin(keys_);
+    keys_ = nullptr;
     endwin();
     delscreen(curses_);
     curses_ = nullptr;

@@ -21,7 +21,8 @@
 #include "frontend/terminal/terminal_keys.h"
 #include "platform/pc/emulated_pc.h"
 
-struct screen;  // ncurses' SCREEN
+struct screen;   // ncurses' SCREEN
+struct _win_st;  // ncurses' WINDOW
 
 namespace paginex {
 
@@ -57,6 +58,8 @@ class TerminalScreen final : public HostTerminal {
   // and takes it again afterwards (drawing everything anew).
   void LeaveForChild() override;
   void ReturnFromChild() override;
+  void WriteConsole(uint8_t character) override;
+  void ForgetScreen() override;
 
   // Leaves curses mode for good. What was presented last stays on the
   // terminal, with the cursor on its bottom line.
@@ -72,11 +75,15 @@ class TerminalScreen final : public HostTerminal {
   termios shell_modes_{};
   std::optional<RestoreOnSignal> restore_;
   screen* curses_ = nullptr;  // while in curses mode
+  // Keys are read through a pad: reading through a window refreshes it,
+  // which would draw the PC's screen over a child program's output.
+  _win_st* keys_ = nullptr;
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool too_small_ = false;
   KeyDecoder decoder_;
   std::array<uint16_t, EmulatedPc::kRows * EmulatedPc::kColumns> shown_{};
   bool shown_valid_ = false;
+  std::optional<CursorPosition> shown_cursor_;  // where the terminal's cursor stands
 };
 
 }  // namespace paginex

@@ -55,6 +55,8 @@ class ScriptedTerminal final : public HostTerminal {
   }
   void LeaveForChild() override {}
   void ReturnFromChild() override {}
+  void WriteConsole(uint8_t) override {}
+  void ForgetScreen() override {}
 
  private:
   size_t next_ = 0;

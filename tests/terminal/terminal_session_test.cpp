@@ -293,6 +293,31 @@ TEST_F(TerminalSession, CtrlSStartsTheAutoScroll) {
   EXPECT_TRUE(ShowsShot("Home"));
 }
 
+// A command from the document owns the terminal while it runs; its output
+// stays, the continue message follows it, and a key brings the document
+// back from the top.
+TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += "Line " + std::to_string(line) + "\n";
+  text += "~/X{echo from the command}\n";
+  for (int line = 32; line <= 60; ++line) text += "Line " + std::to_string(line) + "\n";
+  std::ofstream(dir_ / "command.txt", std::ios::binary) << text;
+  ASSERT_EQ(std::system((ShellQuoted(PAGINEX_BINARY) + " build " +
+                         ShellQuoted((dir_ / "command.txt").string()) + " -o " + ShellQuoted(image_))
+                            .c_str()),
+            0);
+  Start();
+  ASSERT_TRUE(ShowsShot(""));
+  pane_->SendKeys({"PageDown"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    const std::vector<std::string> lines = TrimmedLines(pane_->Text());
+    return lines.size() > 2 && lines[0] == "from the command" &&
+           lines[2] == "Press any key to continue.......";
+  })) << pane_->Text();
+  pane_->SendKeys({"Space"});
+  EXPECT_TRUE(ShowsShot(""));
+}
+
 TEST_F(TerminalSession, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   const auto shows_notice = [&] {
     return pane_->Text().find("needs a window of 80 columns and 25 rows") != std::string::npos;

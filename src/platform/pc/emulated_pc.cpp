@@ -166,6 +166,7 @@ void EmulatedPc::PrintString(const char* text) {
   // past its end when the "$" is missing.
   for (const char* p = text; *p != '$' && *p != '\0'; ++p) {
     TeletypeOutput(static_cast<uint8_t>(*p));
+    host_.ConsoleOutput(*this, static_cast<uint8_t>(*p));
   }
 }
 

@@ -39,6 +39,10 @@ class PcHost {
   // text after the count byte, up to the CR). Returns when the child ends.
   virtual void RunProgram(EmulatedPc& pc, const std::string& program,
                           const std::string& tail) = 0;
+  // A character printed through the DOS console (print string), after it
+  // went to the screen. A host whose child programs write elsewhere than
+  // into the emulated screen shows it there as well.
+  virtual void ConsoleOutput(EmulatedPc& /*pc*/, uint8_t /*character*/) {}
 
  protected:
   ~PcHost() = default;
