@@ -15,7 +15,7 @@ namespace paginex::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: paginex [view] [IMAGE]\n"
+    "usage: paginex [view] [--safe] [IMAGE]\n"
     "       paginex build TEXT -o IMAGE [options]\n"
     "       paginex shot IMAGE [options]\n";
 
@@ -26,6 +26,8 @@ constexpr char kHelp[] =
     "  build    turns a text into a document image (paginex build --help)\n"
     "  shot     prints the screen of a document after some keys (paginex shot --help)\n"
     "\n"
+    "  --safe     for documents from untrusted sources: run no command (\"~/X\")\n"
+    "             and write no file (T asks nothing)\n"
     "  --help     show this help\n"
     "  --version  show the version of paginex\n";
 
@@ -33,6 +35,7 @@ struct ViewArguments {
   std::optional<std::string> image;  // none: the bundled manual
   bool help = false;
   bool version = false;
+  bool safe = false;
 };
 
 struct ParsedArguments {
@@ -53,6 +56,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         parsed.arguments.help = true;
       } else if (argument == "--version") {
         parsed.arguments.version = true;
+      } else if (argument == "--safe") {
+        parsed.arguments.safe = true;
       } else {
         parsed.error = "unknown option " + std::string(argument);
         return parsed;
@@ -99,7 +104,7 @@ int RunView(int argc, char** argv) {
     return 1;
   }
   try {
-    return RunInTerminal(*loaded.image);
+    return RunInTerminal(*loaded.image, ViewerOptions{arguments.safe});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "paginex: %s\n", error.what());
     return 1;

@@ -17,7 +17,7 @@ constexpr uint8_t kMonochromeTextMode = 7;
 
 }  // namespace
 
-uint8_t RunInTerminal(const LoadedImage& image) {
+uint8_t RunInTerminal(const LoadedImage& image, ViewerOptions options) {
   TerminalScreen screen;
   TerminalHost host(screen);
   const uint8_t mode =
@@ -25,7 +25,7 @@ uint8_t RunInTerminal(const LoadedImage& image) {
   EmulatedPc pc(host, mode, TicksAt(MicrosecondsSinceMidnight()),
                 DosEnvironmentFromHost(environ));
   const DocumentImage document = image.Document();
-  Viewer viewer(pc, document);
+  Viewer viewer(pc, document, options);
   try {
     viewer.StartViewer();
   } catch (const ProgramTerminated& terminated) {

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "document/image_file.h"
+#include "viewer/viewer.h"
 
 namespace paginex {
 
 // Runs the viewer until it quits and returns its exit code. The document
 // stays on the terminal afterwards. Throws std::runtime_error (with the
 // terminal restored) when there is no usable terminal or it goes away.
-uint8_t RunInTerminal(const LoadedImage& image);
+uint8_t RunInTerminal(const LoadedImage& image, ViewerOptions options = {});
 
 }  // namespace paginex

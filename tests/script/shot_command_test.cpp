@@ -97,6 +97,27 @@ TEST_F(ShotCommand, PrintsTheAttributesAfterTheKeys) {
   EXPECT_EQ(lines[0].substr(0, 2), "70");
 }
 
+TEST_F(ShotCommand, SafeRunsNoCommandAndWritesNoFile) {
+  const fs::path ran = dir_ / "ran", written = dir_ / "written.txt";
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + "\n";
+  text += "~/X{touch " + ran.string() + "}\n" + text;
+  DocumentSource source;
+  source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  WriteFile(image_, BuildImage(source));
+  const std::string keys = "PgDn +1 Space T \"" + written.string() + "\" Enter";
+  const Outcome unsafe = Shot({image_, "--keys", keys});
+  EXPECT_EQ(unsafe.exit_code, 0) << unsafe.err;
+  EXPECT_TRUE(fs::exists(ran)) << "the command runs without --safe";
+  EXPECT_TRUE(fs::exists(written)) << "and T writes";
+  fs::remove(ran);
+  fs::remove(written);
+  const Outcome safe = Shot({image_, "--safe", "--keys", keys});
+  EXPECT_EQ(safe.exit_code, 0) << safe.err;
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_FALSE(fs::exists(written));
+}
+
 TEST_F(ShotCommand, AnotherModeShowsTheWrongModeMessage) {
   for (const char* mode : {"19", "0x13", "0X13", "1"}) {
     const Outcome shot = Shot({"--mode", mode, image_});
