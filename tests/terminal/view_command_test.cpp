@@ -73,7 +73,7 @@ TEST_F(ViewCommand, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const Outcome outcome = Paginex({help});
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out.rfind("usage: paginex [view] [IMAGE]\n", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.out.rfind("usage: paginex [view] [--safe] [IMAGE]\n", 0), 0u) << outcome.out;
     EXPECT_EQ(outcome.err, "");
   }
   const Outcome version = Paginex({"view", "--version"});
