@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "support/test_documents.h"
 #include "support/viewer_harness.h"
 
 namespace paginex {
 namespace {
 
-using testing::NumberedLines;
+using testing::Document;
 using testing::ViewerRun;
 
 constexpr uint8_t kBar = 0x70;
@@ -51,19 +52,19 @@ const GoToCase kGoToCases[] = {
 TEST(GoToLine, ReadsTheEntry) {
   for (const GoToCase& c : kGoToCases) {
     SCOPED_TRACE(c.name);
-    ViewerRun run(NumberedLines(30), "N \"10\" Enter N Home " + Quoted(c.entry) + " Enter");
+    ViewerRun run(Document(30), "N \"10\" Enter N Home " + Quoted(c.entry) + " Enter");
     EXPECT_EQ(run.State().TopLine, c.top_line);
   }
 }
 
 TEST(GoToLine, EscLeavesTheViewAndEmptiesTheField) {
-  ViewerRun run(NumberedLines(30), "N \"10\" Enter N \"5\" Esc N");
+  ViewerRun run(Document(30), "N \"10\" Enter N \"5\" Esc N");
   EXPECT_EQ(run.State().TopLine, 9);
   EXPECT_EQ(run.Row(24).substr(19, 4), "    ");
 }
 
 TEST(GoToLine, PromptOnTheStatusRow) {
-  ViewerRun run(NumberedLines(30), "N");
+  ViewerRun run(Document(30), "N");
   EXPECT_EQ(run.Row(24), "Enter line number:" + std::string(62, ' '));
   EXPECT_TRUE(run.RowHasAttribute(24, kBar, 0, 18));
   EXPECT_TRUE(run.RowHasAttribute(24, kEmptyCell, 19, 22));
@@ -77,7 +78,7 @@ TEST(GoToLine, PromptOnTheStatusRow) {
 }
 
 TEST(GoToLine, EditorUsesTheBiosAlsoWithDirectVideo) {
-  ViewerRun run(NumberedLines(30), "s N 7");
+  ViewerRun run(Document(30), "s N 7");
   EXPECT_EQ(run.State().DirectVideo, 1);
   EXPECT_EQ(run.Cursor().row, 24);
   EXPECT_EQ(run.Cursor().column, 20);
@@ -85,22 +86,22 @@ TEST(GoToLine, EditorUsesTheBiosAlsoWithDirectVideo) {
 }
 
 TEST(GoToLine, TheFieldIsRemembered) {
-  ViewerRun shown(NumberedLines(30), "N \"12\" Enter N");
+  ViewerRun shown(Document(30), "N \"12\" Enter N");
   EXPECT_EQ(shown.Row(24).substr(19, 4), "12  ");
   EXPECT_TRUE(shown.RowHasAttribute(24, kBar, 19, 20));
 
-  ViewerRun again(NumberedLines(30), "N \"12\" Enter Home N Enter");
+  ViewerRun again(Document(30), "N \"12\" Enter Home N Enter");
   EXPECT_EQ(again.State().TopLine, 11);
 }
 
 TEST(GoToLine, LastLineShowsAlone) {
-  ViewerRun run(NumberedLines(30), "N \"30\" Enter");
+  ViewerRun run(Document(30), "N \"30\" Enter");
   EXPECT_EQ(run.Trimmed(1), "Line 30");
   for (int row = 2; row <= 23; ++row) EXPECT_EQ(run.Trimmed(row), "") << row;
 }
 
 TEST(GoToLine, EndEntryShowsAnEmptyTextArea) {
-  ViewerRun run(NumberedLines(30), "N \"31\" Enter");
+  ViewerRun run(Document(30), "N \"31\" Enter");
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(run.Trimmed(row), "") << row;
     EXPECT_TRUE(run.RowHasAttribute(row, kText)) << row;
@@ -110,13 +111,13 @@ TEST(GoToLine, EndEntryShowsAnEmptyTextArea) {
 
 // A short document is not clamped either: the rows after its last line stay blank.
 TEST(GoToLine, ViewIsNotClamped) {
-  ViewerRun run(NumberedLines(10), "N 5 Enter");
+  ViewerRun run(Document(10), "N 5 Enter");
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(run.Trimmed(row), "Line " + std::to_string(row + 4));
   for (int row = 7; row <= 23; ++row) EXPECT_EQ(run.Trimmed(row), "") << row;
 }
 
 TEST(GoToLine, KeepsTheColumnShift) {
-  ViewerRun run(NumberedLines(30), "Right N 5 Enter");
+  ViewerRun run(Document(30), "Right N 5 Enter");
   EXPECT_EQ(run.State().TopLine, 4);
   EXPECT_EQ(run.State().ColumnOffset, 20);
 }

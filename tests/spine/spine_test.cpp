@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/test_documents.h"
 #include "support/viewer_harness.h"
 
 namespace paginex::testing {
@@ -43,7 +44,7 @@ TEST(FirstScreen, ShowsTitleFirstPageAndStatus) {
   RunOptions options;
   options.title = "Quarterly report";
   options.attribute = 0x1F;
-  ViewerRun run(NumberedLines(30), "", options);
+  ViewerRun run(Document(30), "", options);
 
   EXPECT_EQ(run.Row(0), Centred("Quarterly report"));
   EXPECT_TRUE(run.RowHasAttribute(0, 0x70));
@@ -62,7 +63,7 @@ TEST(FirstScreen, ShowsTitleFirstPageAndStatus) {
 TEST(FirstScreen, ShortDocumentLeavesTheRestBlankInTheTextAttribute) {
   RunOptions options;
   options.attribute = 0x4E;
-  ViewerRun run(NumberedLines(10), "", options);
+  ViewerRun run(Document(10), "", options);
   EXPECT_EQ(run.Trimmed(10), "Line 10");
   for (int row = 11; row <= 23; ++row) {
     EXPECT_EQ(run.Trimmed(row), "") << "row " << row;
@@ -95,7 +96,7 @@ TEST(FirstScreen, LeadingTildeWithoutPairKeepsTheStoredAttribute) {
 }
 
 TEST(Quit, EscLeavesTheDocumentAndClearsTheStatusRow) {
-  ViewerRun run(NumberedLines(5), "Esc");
+  ViewerRun run(Document(5), "Esc");
   EXPECT_TRUE(run.Terminated());
   EXPECT_EQ(run.Trimmed(1), "Line 1");
   EXPECT_EQ(run.Trimmed(24), "");
@@ -105,7 +106,7 @@ TEST(Quit, EscLeavesTheDocumentAndClearsTheStatusRow) {
 }
 
 TEST(Quit, WithDirectVideoTheHardwareCursorStaysWhereItWas) {
-  ViewerRun run(NumberedLines(5), "S Esc");
+  ViewerRun run(Document(5), "S Esc");
   EXPECT_TRUE(run.Terminated());
   EXPECT_TRUE(run.RowHasAttribute(24, 0x17));
   EXPECT_EQ(run.Cursor().row, 24);
@@ -113,7 +114,7 @@ TEST(Quit, WithDirectVideoTheHardwareCursorStaysWhereItWas) {
 }
 
 TEST(CommandLoop, KeysWithoutACommandChangeNothing) {
-  const std::string text = NumberedLines(40);
+  const std::string text = Document(40);
   ViewerRun before(text, "");
   for (const char* keys : {"Enter", "Space", "Ins", "Del", "Tab", "a", "Q", "z", "Backspace",
                            "Ctrl+A", "Alt+Q", "1", "+"}) {
@@ -126,7 +127,7 @@ TEST(CommandLoop, KeysWithoutACommandChangeNothing) {
 }
 
 TEST(CommandLoop, SOrSmallSTogglesTheOutputPathWithoutDrawing) {
-  const std::string text = NumberedLines(40);
+  const std::string text = Document(40);
   ViewerRun before(text, "");
   struct Case {
     const char* keys;
@@ -145,7 +146,7 @@ TEST(StartUp, OtherVideoModesAreRefusedWithABell) {
     SCOPED_TRACE(static_cast<int>(mode));
     RunOptions options;
     options.video_mode = mode;
-    ViewerRun run(NumberedLines(5), "", options);
+    ViewerRun run(Document(5), "", options);
     EXPECT_TRUE(run.Terminated());
     EXPECT_EQ(run.Pc().BellCount(), 1u);
     EXPECT_EQ(run.Trimmed(0), "Wrong video mode, cannot display text");
@@ -159,7 +160,7 @@ TEST(StartUp, TextModesShowTheDocument) {
     SCOPED_TRACE(static_cast<int>(mode));
     RunOptions options;
     options.video_mode = mode;
-    ViewerRun run(NumberedLines(5), "", options);
+    ViewerRun run(Document(5), "", options);
     EXPECT_FALSE(run.Terminated());
     EXPECT_EQ(run.Trimmed(1), "Line 1");
     EXPECT_EQ(run.Row(24), kStatus);

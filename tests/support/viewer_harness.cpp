@@ -70,10 +70,4 @@ uint32_t ViewerRun::Ticks() const { return impl_->run.Ticks(); }
 const EmulatedPc& ViewerRun::Pc() const { return impl_->run.Pc(); }
 const std::vector<ChildProgram>& ViewerRun::ChildPrograms() const { return impl_->run.ChildPrograms(); }
 
-std::string NumberedLines(int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += "Line " + std::to_string(i) + "\n";
-  return text;
-}
-
 }  // namespace paginex::testing

@@ -52,7 +52,4 @@ class ViewerRun {
   std::unique_ptr<Impl> impl_;
 };
 
-// "Line 1" to "Line n", one a line.
-std::string NumberedLines(int n);
-
 }  // namespace paginex::testing

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/test_documents.h"
 #include "support/viewer_harness.h"
 #include "system/scratch_folder.h"
 
 namespace paginex {
 namespace {
 
-using testing::NumberedLines;
+using testing::Document;
 using testing::ScopedVariable;
 using testing::ScratchFolder;
 using testing::ViewerRun;
@@ -101,7 +102,7 @@ TEST_F(DocumentExportTest, LptOneReachesThePrintSpooler) {
 // Every way out of the prompt redraws the page shown before, at the same
 // line and column.
 TEST_F(DocumentExportTest, ThePageShownBeforeIsShownAgain) {
-  const std::string text = NumberedLines(60);
+  const std::string text = Document(60);
   const ViewerRun before(text, "PgDn Right");
   for (const char* ending : {"Enter", "Esc"}) {
     const ViewerRun run(text, std::string("PgDn Right T \"page.txt\" ") + ending);
@@ -112,8 +113,8 @@ TEST_F(DocumentExportTest, ThePageShownBeforeIsShownAgain) {
 }
 
 TEST_F(DocumentExportTest, ThePromptStandsOnTheClearedTextArea) {
-  const ViewerRun before(NumberedLines(30), "");
-  const ViewerRun run(NumberedLines(30), "T");
+  const ViewerRun before(Document(30), "");
+  const ViewerRun run(Document(30), "T");
   EXPECT_EQ(run.Trimmed(0), before.Trimmed(0));  // the header is redrawn
   EXPECT_EQ(run.Trimmed(1), "");
   EXPECT_EQ(run.Trimmed(2), "  If you want to write to a file enter the file name.");

@@ -13,7 +13,7 @@
 #include "frontend/script/script_host.h"
 #include "platform/pc/emulated_pc.h"
 #include "render/directive_executor.h"
-#include "viewer/test_documents.h"
+#include "support/test_documents.h"
 #include "viewer/viewer.h"
 
 namespace paginex {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/viewer_harness.h"
-#include "viewer/test_documents.h"
+#include "support/test_documents.h"
 
 namespace paginex {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/viewer_harness.h"
-#include "viewer/test_documents.h"
+#include "support/test_documents.h"
 
 namespace paginex {
 namespace {
