@@ -6,10 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "document/image_file.h"
 
 namespace paginex::bench {
 namespace {
@@ -27,6 +34,24 @@ bool Reaped(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 }  // namespace
+
+DocumentOnDisk::DocumentOnDisk(int lines) {
+  std::string text;
+  for (int line = 1; line <= lines; ++line) {
+    text += "Line " + std::to_string(line) + " of the text\n";
+  }
+  DocumentSource source;
+  source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  const std::vector<uint8_t> image = BuildImage(source);
+  path_ = (std::filesystem::temp_directory_path() /
+           ("paginex_bench_" + std::to_string(::getpid()) + ".exe"))
+              .string();
+  std::ofstream(path_, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+}
+
+DocumentOnDisk::~DocumentOnDisk() { std::filesystem::remove(path_); }
 
 ViewerOnPty::ViewerOnPty(const std::string& image) {
   winsize size{};
@@ -62,17 +87,20 @@ void ViewerOnPty::Type(std::string_view bytes) {
   }
 }
 
-void ViewerOnPty::Watch(std::chrono::milliseconds duration) {
+ViewerOnPty::Watched ViewerOnPty::Watch(std::chrono::milliseconds duration) {
+  const auto cpu_before = CpuTime();
   const auto deadline = Clock::now() + duration;
+  std::string output;
   char buffer[4096];
   for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     pollfd watched{terminal_, POLLIN, 0};
-    if (::poll(&watched, 1, static_cast<int>(left.count()) + 1) > 0 &&
-        ::read(terminal_, buffer, sizeof buffer) <= 0) {
-      return;  // the viewer has gone
-    }
+    if (::poll(&watched, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+    const ssize_t got = ::read(terminal_, buffer, sizeof buffer);
+    if (got <= 0) break;  // the viewer has gone
+    output.append(buffer, static_cast<size_t>(got));
   }
+  return {std::move(output), CpuTime() - cpu_before};
 }
 
 void ViewerOnPty::WatchFor(std::string_view text) {

@@ -3,49 +3,35 @@
 #include <charconv>
 #include <optional>
 
+#include "frontend/pc_keyboard.h"
+
 namespace paginex {
 namespace {
 
-// A typing key of a US keyboard and the characters it gives without and with
-// the shift key.
-struct KeyCap {
-  uint8_t scan;
-  char plain;
-  char shifted;
-};
+namespace pc = pc_keyboard;
 
-constexpr KeyCap kKeyCaps[] = {
-    {0x02, '1', '!'},  {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'},  {0x06, '5', '%'},
-    {0x07, '6', '^'},  {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('},  {0x0B, '0', ')'},
-    {0x0C, '-', '_'},  {0x0D, '=', '+'}, {0x10, 'q', 'Q'}, {0x11, 'w', 'W'},  {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'},  {0x14, 't', 'T'}, {0x15, 'y', 'Y'}, {0x16, 'u', 'U'},  {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'},  {0x19, 'p', 'P'}, {0x1A, '[', '{'}, {0x1B, ']', '}'},  {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'},  {0x20, 'd', 'D'}, {0x21, 'f', 'F'}, {0x22, 'g', 'G'},  {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'},  {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'},  {0x28, '\'', '"'},
-    {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'},  {0x30, 'b', 'B'}, {0x31, 'n', 'N'}, {0x32, 'm', 'M'},  {0x33, ',', '<'},
-    {0x34, '.', '>'},  {0x35, '/', '?'}, {0x39, ' ', ' '},
-};
-
+// The keys a script names, beside the printable characters and Ctrl or Alt
+// with a letter.
 struct NamedKey {
   std::string_view name;
-  uint8_t character;
-  uint8_t scan;
+  KeyPress key;
 };
 
-// The cursor and function keys give character 00h; the keypad's digit keys
-// with NumLock on give their digit with the scan code they share with a
-// cursor key.
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", 0x1B, 0x01},   {"Enter", 0x0D, 0x1C}, {"Backspace", 0x08, 0x0E}, {"Tab", 0x09, 0x0F},
-    {"Space", 0x20, 0x39}, {"Up", 0x00, 0x48},    {"Down", 0x00, 0x50},      {"Left", 0x00, 0x4B},
-    {"Right", 0x00, 0x4D}, {"PgUp", 0x00, 0x49},  {"PgDn", 0x00, 0x51},      {"Home", 0x00, 0x47},
-    {"End", 0x00, 0x4F},   {"Ins", 0x00, 0x52},   {"Del", 0x00, 0x53},       {"F1", 0x00, 0x3B},
-    {"F2", 0x00, 0x3C},    {"F3", 0x00, 0x3D},    {"F4", 0x00, 0x3E},        {"F5", 0x00, 0x3F},
-    {"F6", 0x00, 0x40},    {"F7", 0x00, 0x41},    {"F8", 0x00, 0x42},        {"F9", 0x00, 0x43},
-    {"F10", 0x00, 0x44},   {"Pad0", '0', 0x52},   {"Pad1", '1', 0x4F},       {"Pad2", '2', 0x50},
-    {"Pad3", '3', 0x51},   {"Pad4", '4', 0x4B},   {"Pad5", '5', 0x4C},       {"Pad6", '6', 0x4D},
-    {"Pad7", '7', 0x47},   {"Pad8", '8', 0x48},   {"Pad9", '9', 0x49},       {"PadDot", '.', 0x53},
+    {"Esc", pc::kEsc},           {"Enter", pc::kEnter},       {"Backspace", pc::kBackspace},
+    {"Tab", pc::kTab},           {"Space", *pc::TypingKey(' ')},
+    {"Up", pc::kUp},             {"Down", pc::kDown},         {"Left", pc::kLeft},
+    {"Right", pc::kRight},       {"PgUp", pc::kPgUp},         {"PgDn", pc::kPgDn},
+    {"Home", pc::kHome},         {"End", pc::kEnd},           {"Ins", pc::kIns},
+    {"Del", pc::kDel},
+    {"F1", pc::FunctionKey(1)},  {"F2", pc::FunctionKey(2)},  {"F3", pc::FunctionKey(3)},
+    {"F4", pc::FunctionKey(4)},  {"F5", pc::FunctionKey(5)},  {"F6", pc::FunctionKey(6)},
+    {"F7", pc::FunctionKey(7)},  {"F8", pc::FunctionKey(8)},  {"F9", pc::FunctionKey(9)},
+    {"F10", pc::FunctionKey(10)},
+    {"Pad0", pc::kPadDigits[0]}, {"Pad1", pc::kPadDigits[1]}, {"Pad2", pc::kPadDigits[2]},
+    {"Pad3", pc::kPadDigits[3]}, {"Pad4", pc::kPadDigits[4]}, {"Pad5", pc::kPadDigits[5]},
+    {"Pad6", pc::kPadDigits[6]}, {"Pad7", pc::kPadDigits[7]}, {"Pad8", pc::kPadDigits[8]},
+    {"Pad9", pc::kPadDigits[9]}, {"PadDot", pc::kPadDot},
 };
 
 bool IsSpace(char c) {
@@ -62,34 +48,29 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+ScriptEvent KeyEvent(KeyPress key) { return ScriptEvent::Key(key.character, key.scan); }
+
 std::optional<ScriptEvent> KeyForCharacter(char c) {
-  for (const KeyCap& cap : kKeyCaps) {
-    if (c == cap.plain || c == cap.shifted) {
-      return ScriptEvent::Key(static_cast<uint8_t>(c), cap.scan);
-    }
-  }
-  return std::nullopt;
+  const std::optional<KeyPress> key = pc::TypingKey(c);
+  if (!key) return std::nullopt;
+  return KeyEvent(*key);
 }
 
-// Ctrl+letter gives the control code 01h to 1Ah, Alt+letter character 00h;
-// both keep the letter's scan code.
+// Ctrl+letter and Alt+letter, the prefix in any case.
 std::optional<ScriptEvent> ModifiedLetter(std::string_view token) {
   constexpr std::string_view kCtrl = "ctrl+";
   constexpr std::string_view kAlt = "alt+";
-  const char letter = Lower(token.back());
-  if (letter < 'a' || letter > 'z') return std::nullopt;
-  const uint8_t scan = KeyForCharacter(letter)->scan;
+  const char letter = token.back();
+  if (!pc::IsLetter(letter)) return std::nullopt;
   const std::string_view prefix = token.substr(0, token.size() - 1);
-  if (EqualsIgnoringCase(prefix, kCtrl)) {
-    return ScriptEvent::Key(static_cast<uint8_t>(letter - 'a' + 1), scan);
-  }
-  if (EqualsIgnoringCase(prefix, kAlt)) return ScriptEvent::Key(0x00, scan);
+  if (EqualsIgnoringCase(prefix, kCtrl)) return KeyEvent(pc::CtrlLetter(letter));
+  if (EqualsIgnoringCase(prefix, kAlt)) return KeyEvent(pc::AltLetter(letter));
   return std::nullopt;
 }
 
 std::optional<ScriptEvent> NamedKeyFor(std::string_view token) {
   for (const NamedKey& key : kNamedKeys) {
-    if (EqualsIgnoringCase(token, key.name)) return ScriptEvent::Key(key.character, key.scan);
+    if (EqualsIgnoringCase(token, key.name)) return KeyEvent(key.key);
   }
   return ModifiedLetter(token);
 }
