@@ -83,8 +83,14 @@ Ending Viewer::ServeRequestOrCommand() {
     return navigation_.JumpToMark(mark);
   }
   switch (state_.ScrollRequest) {
-    case kScrollDown: return auto_scroll_.Downward();
-    case kScrollUp: return auto_scroll_.Upward();
+    // The scroll looks at the keyboard before every step and leaves the key
+    // that stops it for the command loop: no loop without keys is made here.
+    case kScrollDown:
+      loop_guard_.Reset();
+      return auto_scroll_.Downward();
+    case kScrollUp:
+      loop_guard_.Reset();
+      return auto_scroll_.Upward();
     case kScrollToTop:
       GuardPass(kTopRequestStep);
       state_.ScrollRequest = 0;

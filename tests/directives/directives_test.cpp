@@ -191,6 +191,21 @@ TEST(EndlessLoops, EscStillEndsTheViewer) {
   }
 }
 
+TEST(EndlessLoops, ScrollingThatComesBackKeepsTheKeyThatStopsIt) {
+  // A slide show: the first page starts the scrolling, a later line goes
+  // back to the top, round after round. The scroll looks at the keyboard
+  // before each step, so a key pressed in any round stops it and is served.
+  for (const char* back : {"~/T", "~/Z"}) {
+    SCOPED_TRACE(back);
+    const std::string text = "~/Sshow\n" + Lines(2, 29) + back + "again\n" + Lines(31, 60);
+    for (int ticks : {50, 109, 165}) {
+      SCOPED_TRACE(ticks);
+      ViewerRun run(text, "+" + std::to_string(ticks) + " N");
+      EXPECT_EQ(run.Trimmed(24).substr(0, 18), "Enter line number:");
+    }
+  }
+}
+
 TEST(EndlessLoops, ChainsThatEndKeepTheKeysTypedAhead) {
   // A run of "~/D" directives moves the view many times without a key; the
   // key typed before is then served as usual.

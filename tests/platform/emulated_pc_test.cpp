@@ -446,6 +446,18 @@ TEST_F(FileTest, CreateTruncatesAndOpenKeepsTheContents) {
   EXPECT_EQ(Contents("out.txt"), "hi");
 }
 
+TEST_F(FileTest, BlanksEndingANameAreIgnoredAsOnDos) {
+  const std::string name = PathOf("out.txt") + "   ";
+  DosHandle file = pc.CreateFile(name.c_str(), 0);
+  ASSERT_TRUE(file.ok);
+  Write(file.handle, "text");
+  pc.CloseFile(file.handle);
+  EXPECT_EQ(Contents("out.txt"), "text");
+  file = pc.OpenFile(name.c_str(), 2);
+  ASSERT_TRUE(file.ok);
+  pc.CloseFile(file.handle);
+}
+
 TEST_F(FileTest, OpenForReadingOnlyWritesNothing) {
   std::ofstream(PathOf("in.txt")) << "keep";
   const DosHandle file = pc.OpenFile(PathOf("in.txt").c_str(), 0);

@@ -170,11 +170,23 @@ void EmulatedPc::PrintString(const char* text) {
   }
 }
 
+namespace {
+
+// DOS ignores the blanks that end a file name (names are padded with blanks
+// to their eight and three characters); a host file keeps them, so they go.
+std::string HostFileName(const char* name) {
+  std::string host = name;
+  host.erase(host.find_last_not_of(' ') + 1);
+  return host;
+}
+
+}  // namespace
+
 DosHandle EmulatedPc::CreateFile(const char* name, uint16_t /*attributes*/) {
   if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
   // The DOS attributes (read-only, hidden, system) have no use here: the
   // viewer creates plain files.
-  return AddFileHandle(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return AddFileHandle(::open(HostFileName(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
 DosHandle EmulatedPc::OpenFile(const char* name, uint8_t access) {
@@ -184,7 +196,7 @@ DosHandle EmulatedPc::OpenFile(const char* name, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode >= std::size(kAccessFlags)) return {false, 0};
   if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
-  return AddFileHandle(::open(name, kAccessFlags[mode] | O_CLOEXEC));
+  return AddFileHandle(::open(HostFileName(name).c_str(), kAccessFlags[mode] | O_CLOEXEC));
 }
 
 void EmulatedPc::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
