@@ -75,11 +75,12 @@ TEST_F(DocumentExportTest, AFileThatCanOnlyBeOpenedIsOverwrittenFromTheStart) {
   EXPECT_EQ(written, kText + old.substr(kText.size()));
 }
 
-TEST_F(DocumentExportTest, TheNameIsHandedOverAsTheFieldHoldsIt) {
-  // Right past the end of the text stores blanks.
+TEST_F(DocumentExportTest, BlanksEndingTheNameAreIgnoredAsDosIgnoresThem) {
+  // Right past the end of the text stores blanks; the name goes to DOS as
+  // the field holds it, and DOS drops the blanks that end a name.
   ViewerRun run(kText, "T \"Out.txt\" Right Right Enter");
-  EXPECT_EQ(folder.Read("Out.txt  "), kText);
-  EXPECT_FALSE(folder.Exists("Out.txt"));
+  EXPECT_EQ(folder.Read("Out.txt"), kText);
+  EXPECT_FALSE(folder.Exists("Out.txt  "));
 }
 
 TEST_F(DocumentExportTest, NothingIsWrittenOnEscOrWhereNoFileCanBe) {
