@@ -28,8 +28,8 @@ constexpr int kUsageError = 2;
 constexpr std::string_view kUsage =
     "usage: paginex build TEXT -o IMAGE [--title TEXT] [--attribute HH] [--notice LINE]...\n"
     "\n"
-    "Turns TEXT (code page 437, LF or CR LF line ends) into a document image that\n"
-    "shows itself.\n"
+    "Turns TEXT (code page 437, LF, CR LF or CR line ends) into a document image\n"
+    "that shows itself.\n"
     "\n"
     "  -o, --output IMAGE  the image to write; replaced only when the build succeeds\n"
     "  --title TEXT        the title centred on the header row, at most 80 characters\n"

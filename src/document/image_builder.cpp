@@ -145,12 +145,19 @@ std::vector<std::string> DefaultNotice() {
 std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text) {
   std::vector<uint8_t> normalised;
   normalised.reserve(text.size() + text.size() / 16 + 2);
+  // The viewer ends a line at any CR, so a CR alone is a line end too:
+  // otherwise the rest of its line could never be shown.
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == kLF && (i == 0 || text[i - 1] != kCR)) normalised.push_back(kCR);
-    normalised.push_back(text[i]);
+    if (text[i] == kCR || text[i] == kLF) {
+      normalised.push_back(kCR);
+      normalised.push_back(kLF);
+      if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF) ++i;
+    } else {
+      normalised.push_back(text[i]);
+    }
   }
   if (normalised.empty() || normalised.back() != kLF) {
-    if (normalised.empty() || normalised.back() != kCR) normalised.push_back(kCR);
+    normalised.push_back(kCR);
     normalised.push_back(kLF);
   }
   return normalised;

@@ -55,9 +55,8 @@ struct DocumentSource {
   std::vector<std::string> notice = DefaultNotice();
 };
 
-// LF and CR LF line ends become CR LF; a CR elsewhere is an ordinary byte. A
-// last line without a line end gets one (a trailing lone CR is completed), so
-// an empty text becomes one empty line.
+// LF, CR LF and CR line ends all become CR LF. A last line without a line
+// end gets one, so an empty text becomes one empty line.
 std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text);
 
 // Bytes of the segment a normalised text occupies up to the end of its line

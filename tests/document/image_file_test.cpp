@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"a\r\n", "a\r\n"}, NormaliseCase{"a\nb", "a\r\nb\r\n"},
                       NormaliseCase{"a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
                       NormaliseCase{"\n\n", "\r\n\r\n"}, NormaliseCase{"a\r", "a\r\n"},
-                      NormaliseCase{"a\rb\n", "a\rb\r\n"}, NormaliseCase{"a\r\r\n", "a\r\r\n"},
+                      NormaliseCase{"a\rb\n", "a\r\nb\r\n"}, NormaliseCase{"a\r\r\n", "a\r\n\r\n"},
+                      NormaliseCase{"old\rMac\r", "old\r\nMac\r\n"},
                       NormaliseCase{"\0\x1A\t~\n"s, "\0\x1A\t~\r\n"s}));
 
 struct FitCase {
