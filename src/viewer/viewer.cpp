@@ -10,6 +10,7 @@ constexpr char kWrongModeMessage[] = "\x07Wrong video mode, cannot display text\
 constexpr uint8_t kExitAttribute = 0x17;
 constexpr uint8_t kCharS = 'S';
 constexpr uint8_t kCharSmallS = 's';
+
 bool IsEsc(KeyPress key) { return key.scan == kScanEsc || key.character == kCharEsc; }
 
 // Steps of passes without a key besides the follow-ups of abandoned drawings.
