@@ -109,10 +109,11 @@ class TerminalSession : public ::testing::Test {
 
   TmuxPane& Start(int columns = kColumns, int rows = kRows,
                   const std::string& term = "tmux-256color",
-                  const std::vector<std::string>& environment = {}) {
+                  const std::vector<std::string>& environment = {},
+                  const std::string& view_options = "") {
     const std::string command = "sh " + ShellQuoted((dir_ / "run.sh").string()) + " " +
                                 ShellQuoted(dir_.string()) + " " + ShellQuoted(PAGINEX_BINARY) +
-                                " view " + ShellQuoted(image_);
+                                " view " + view_options + " " + ShellQuoted(image_);
     pane_ = std::make_unique<TmuxPane>(columns, rows, command, term, environment);
     return *pane_;
   }
@@ -296,16 +297,21 @@ TEST_F(TerminalSession, CtrlSStartsTheAutoScroll) {
 // A command from the document owns the terminal while it runs; its output
 // stays, the continue message follows it, and a key brings the document
 // back from the top.
-TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
+// Makes the test image a document whose second page runs `command`.
+void BuildCommandDocument(const fs::path& dir, const std::string& image, const std::string& command) {
   std::string text;
   for (int line = 1; line <= 30; ++line) text += "Line " + std::to_string(line) + "\n";
-  text += "~/X{echo from the command}\n";
+  text += "~/X{" + command + "}\n";
   for (int line = 32; line <= 60; ++line) text += "Line " + std::to_string(line) + "\n";
-  std::ofstream(dir_ / "command.txt", std::ios::binary) << text;
+  std::ofstream(dir / "command.txt", std::ios::binary) << text;
   ASSERT_EQ(std::system((ShellQuoted(PAGINEX_BINARY) + " build " +
-                         ShellQuoted((dir_ / "command.txt").string()) + " -o " + ShellQuoted(image_))
+                         ShellQuoted((dir / "command.txt").string()) + " -o " + ShellQuoted(image))
                             .c_str()),
             0);
+}
+
+TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
+  BuildCommandDocument(dir_, image_, "echo from the command");
   Start();
   ASSERT_TRUE(ShowsShot(""));
   pane_->SendKeys({"PageDown"});
@@ -316,6 +322,20 @@ TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
   })) << pane_->Text();
   pane_->SendKeys({"Space"});
   EXPECT_TRUE(ShowsShot(""));
+}
+
+// With --safe the command does not run: the directive goes straight on to
+// the top of the document.
+TEST_F(TerminalSession, SafeViewRunsNoCommand) {
+  const fs::path ran = dir_ / "ran";
+  BuildCommandDocument(dir_, image_, "touch " + ran.string());
+  Start(kColumns, kRows, "tmux-256color", {}, "--safe");
+  ASSERT_TRUE(ShowsShot(""));
+  pane_->SendKeys({"Down"});
+  ASSERT_TRUE(ShowsShot("Down"));
+  pane_->SendKeys({"PageDown"});  // the page with the command
+  EXPECT_TRUE(ShowsShot(""));
+  EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(TerminalSession, SmallWindowShowsANoticeUntilItIsLargeEnough) {
