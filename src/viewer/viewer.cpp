@@ -190,6 +190,11 @@ void Viewer::GuardPass(uint8_t step) {
     platform_.WaitKey();
     if (IsEsc(key)) Quit();
   }
+  // Once a tick at most: the page the loop draws can be seen, and the
+  // processor is left alone meanwhile.
+  const uint32_t now = platform_.ReadTickCount();
+  while (platform_.ReadTickCount() == now) {
+  }
 }
 
 bool Viewer::CanScrollDown() { return navigation_.CanScrollDown(); }

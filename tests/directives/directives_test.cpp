@@ -191,6 +191,12 @@ TEST(EndlessLoops, EscStillEndsTheViewer) {
   }
 }
 
+TEST(EndlessLoops, GoRoundOnceATickUntilEscArrives) {
+  ViewerRun run("~/Tloop\n" + Lines(2, 40), "+10 Esc");
+  EXPECT_TRUE(run.Terminated());
+  EXPECT_EQ(run.Ticks(), 10u);
+}
+
 TEST(EndlessLoops, ScrollingThatComesBackKeepsTheKeyThatStopsIt) {
   // A slide show: the first page starts the scrolling, a later line goes
   // back to the top, round after round. The scroll looks at the keyboard
