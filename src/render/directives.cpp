@@ -56,35 +56,32 @@ void Directives::WaitForKey() {
   if (platform_.WaitKey().character == kCharEsc) host_.QuitViewer();
 }
 
-bool Directives::CopyBracedText(ByteCursor& cursor, uint8_t* field, uint16_t size) {
-  if (document_.NextByte(cursor) != kOpenBrace) return false;
-  for (uint16_t i = 0;; ++i) {
+uint16_t Directives::CopyTextToBrace(ByteCursor& cursor, uint8_t* field, uint16_t size) {
+  uint16_t copied = 0;
+  for (;;) {
     const uint8_t byte = document_.NextByte(cursor);
-    if (EndsBracedText(byte)) return true;
+    if (EndsBracedText(byte)) return copied;
     // A text longer than its field is cut at the field's end.
-    if (i < size) field[i] = byte;
+    if (copied < size) field[copied++] = byte;
   }
 }
 
 void Directives::SetHeader(ByteCursor& cursor) {
   for (uint8_t& cell : screen_.HeaderLine) cell = kBlank;
-  if (CopyBracedText(cursor, screen_.HeaderLine, kScreenColumns)) screen_.DrawHeader();
+  if (document_.NextByte(cursor) != kOpenBrace) return;
+  CopyTextToBrace(cursor, screen_.HeaderLine, kScreenColumns);
+  screen_.DrawHeader();
 }
 
 void Directives::SetFooter(ByteCursor& cursor) {
   for (uint8_t i = 0; i < kFooterWidth; ++i) screen_.StatusLine[i] = kBlank;
-  if (CopyBracedText(cursor, screen_.StatusLine, kFooterWidth)) screen_.DrawStatus();
+  if (document_.NextByte(cursor) != kOpenBrace) return;
+  CopyTextToBrace(cursor, screen_.StatusLine, kFooterWidth);
+  screen_.DrawStatus();
 }
 
-// The drawing is abandoned right after this, so the text need not be read
-// beyond the 63 bytes the field takes.
 void Directives::StoreSearchText(ByteCursor& cursor) {
-  uint8_t length = 0;
-  while (length < kSearchCapacity) {
-    const uint8_t byte = document_.NextByte(cursor);
-    if (EndsBracedText(byte)) break;
-    search_field_.text[length++] = byte;
-  }
+  const uint16_t length = CopyTextToBrace(cursor, search_field_.text, kSearchCapacity);
   search_field_.text[length] = 0;
   *search_field_.capacity = kSearchCapacity;
   ++state_.TopLine;

@@ -46,9 +46,10 @@ class Directives final : public DirectiveExecutor {
   void WaitForKey();
   void SetHeader(ByteCursor& cursor);
   void SetFooter(ByteCursor& cursor);
-  // Copies a braced text into `field` (at most `size` bytes of it); the rest
-  // up to the "}" or CR is consumed. Answers whether a brace was there.
-  bool CopyBracedText(ByteCursor& cursor, uint8_t* field, uint16_t size);
+  // Copies the text up to a "}" or CR (consumed, not copied) into `field`,
+  // at most `size` bytes of it; the rest is read past. Answers the bytes
+  // copied.
+  uint16_t CopyTextToBrace(ByteCursor& cursor, uint8_t* field, uint16_t size);
   void StoreSearchText(ByteCursor& cursor);
 
   Platform& platform_;
