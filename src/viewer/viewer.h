@@ -43,7 +43,6 @@ class Viewer final : private DirectiveHost {
   [[noreturn]] void StartViewer();
 
   const ViewState& State() const { return state_; }
-  const Screen& GetScreen() const { return screen_; }
 
  private:
   friend class ViewerTestAccess;
