@@ -29,6 +29,7 @@ class Prompts {
 
   // The fields and the editor, for the other prompts and the search directive.
   FieldEditor& Editor() { return editor_; }
+  const FieldEditor& Editor() const { return editor_; }
 
   uint16_t SearchLength = 0;  // bytes of the current search text
 
