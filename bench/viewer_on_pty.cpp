@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 namespace paginex::bench {
 namespace {

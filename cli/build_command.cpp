@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 namespace paginex::cli {
 namespace {

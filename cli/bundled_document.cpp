@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 extern const uint8_t kManualText[];
 extern const std::size_t kManualTextSize;

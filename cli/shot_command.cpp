@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "frontend/host_process.h"
 #include "frontend/script/key_script.h"
 #include "frontend/script/screen_dump.h"

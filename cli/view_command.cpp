@@ -8,7 +8,7 @@
 
 #include "cli/bundled_document.h"
 #include "cli/commands.h"
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "frontend/terminal/terminal_frontend.h"
 
 namespace paginex::cli {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "viewer/viewer.h"
 
 namespace paginex {

@@ -1,6 +1,6 @@
 // The image file: what the builder writes, byte by byte where DOS or the
 // viewer looks, and what the loader refuses.
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

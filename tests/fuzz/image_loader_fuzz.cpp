@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 namespace {
 

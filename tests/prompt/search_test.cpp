@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "platform/pc/emulated_pc.h"
 #include "prompt/prompts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 
 namespace paginex {
 namespace {

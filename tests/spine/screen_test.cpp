@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "platform/pc/emulated_pc.h"
 #include "render/renderer.h"
 #include "screen/screen.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "frontend/script/script_frontend.h"
 
 namespace paginex::testing {

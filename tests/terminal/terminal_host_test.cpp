@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "frontend/pc_keyboard.h"
 #include "frontend/terminal/tick_clock.h"
 #include "viewer/viewer.h"

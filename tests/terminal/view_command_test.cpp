@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "terminal/tmux_pane.h"
 
 namespace paginex {

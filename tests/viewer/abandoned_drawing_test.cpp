@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "document/image_file.h"
+#include "host/image/image_file.h"
 #include "frontend/script/key_script.h"
 #include "frontend/script/script_host.h"
 #include "platform/pc/emulated_pc.h"

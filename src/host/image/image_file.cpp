@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "document/image_file.h"
-#include "document/image_text.h"
-#include "document/mz_header.h"
+#include "host/image/image_file.h"
+#include "host/image/image_text.h"
+#include "host/image/mz_header.h"
 
 namespace paginex {
 namespace {

@@ -1,0 +1,57 @@
+# The freestanding core: every source and header, named once. The host build
+# (paginex_core), the freestanding check and each platform build take this
+# list, so a new core file reaches all of them. Paths are relative to the
+# core's own include root, PAGINEX_CORE_DIR.
+set(PAGINEX_CORE_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/core)
+cmake_path(NORMAL_PATH PAGINEX_CORE_DIR)
+
+# The few standard headers the core includes (<cstdint>, <cstddef>), for
+# builds that have no C++ library: they stand on the compiler's own C headers.
+set(PAGINEX_CORE_STD_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/freestanding)
+cmake_path(NORMAL_PATH PAGINEX_CORE_STD_DIR)
+
+set(paginex_core_files
+  document/document_image.h
+  document/line_order.h
+  platform/keys.h
+  platform/platform.h
+  screen/draw_outcome.h
+  screen/ending.h
+  screen/screen.h
+  screen/screen.cpp
+  screen/view_state.h
+  render/attribute_pair.h
+  render/attribute_pair.cpp
+  render/directive_executor.h
+  render/directives.h
+  render/directives.cpp
+  render/renderer.h
+  render/renderer.cpp
+  prompt/field_editor.h
+  prompt/field_editor.cpp
+  prompt/go_to_line.cpp
+  prompt/prompts.h
+  prompt/prompts.cpp
+  prompt/search.cpp
+  system/command_runner.h
+  system/command_runner.cpp
+  system/document_export.h
+  system/document_export.cpp
+  viewer/auto_scroll.h
+  viewer/auto_scroll.cpp
+  viewer/loop_guard.h
+  viewer/navigation.h
+  viewer/navigation.cpp
+  viewer/viewer.h
+  viewer/viewer.cpp)
+
+set(PAGINEX_CORE_HEADERS)
+set(PAGINEX_CORE_SOURCES)
+foreach(file IN LISTS paginex_core_files)
+  if(file MATCHES "\\.cpp$")
+    list(APPEND PAGINEX_CORE_SOURCES ${PAGINEX_CORE_DIR}/${file})
+  else()
+    list(APPEND PAGINEX_CORE_HEADERS ${PAGINEX_CORE_DIR}/${file})
+  endif()
+endforeach()
+unset(paginex_core_files)
