@@ -6,16 +6,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 namespace paginex {
 namespace {
 
-constexpr int kSignals[] = {
-    SIGINT, SIGQUIT, SIGTERM, SIGHUP,                   // sent from outside
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,  // crashes
+// Every signal whose default action ends the process. The real-time signals
+// (SIGRTMIN to SIGRTMAX) end it too; their numbers are known only at run time.
+constexpr int kFixedSignals[] = {
+    SIGINT, SIGQUIT, SIGTERM, SIGHUP,                     // sent from outside
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,    // crashes
+    SIGXFSZ, SIGXCPU,                                     // resource limits
+    SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2,
+    SIGSYS, SIGSTKFLT, SIGPWR, SIGIO,
 };
-constexpr std::size_t kSignalCount = std::size(kSignals);
 
 // What the handler needs, set up before it is installed. The output is
 // changed only while the signals are blocked.
@@ -23,12 +26,14 @@ int g_terminal = -1;
 termios g_shell_modes{};
 char g_output[RestoreOnSignal::kMaxOutput];
 std::size_t g_output_length = 0;
-struct sigaction g_previous[kSignalCount];
-bool g_installed[kSignalCount];
+struct sigaction g_previous[NSIG];
+bool g_installed[NSIG];
 
-std::size_t IndexOf(int signal_number) {
-  const int* found = std::find(std::begin(kSignals), std::end(kSignals), signal_number);
-  return static_cast<std::size_t>(found - std::begin(kSignals));
+// Calls `act` with each signal number handled.
+template <typename Act>
+void ForEachSignal(Act act) {
+  for (const int signal_number : kFixedSignals) act(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) act(signal_number);
 }
 
 void RestoreTerminal(int signal_number) {
@@ -42,7 +47,7 @@ void RestoreTerminal(int signal_number) {
   // The earlier handler (usually the default action) gets the signal as soon
   // as this one returns; a crash signal comes back from the faulting
   // instruction itself.
-  ::sigaction(signal_number, &g_previous[IndexOf(signal_number)], nullptr);
+  ::sigaction(signal_number, &g_previous[signal_number], nullptr);
   ::raise(signal_number);
   errno = saved_errno;
 }
@@ -50,7 +55,7 @@ void RestoreTerminal(int signal_number) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal_number : kSignals) sigaddset(&set, signal_number);
+  ForEachSignal([&](int signal_number) { sigaddset(&set, signal_number); });
   return set;
 }
 
@@ -63,17 +68,17 @@ RestoreOnSignal::RestoreOnSignal(int terminal, const termios& shell_modes) {
   struct sigaction action {};
   action.sa_handler = RestoreTerminal;
   action.sa_mask = HandledSignals();  // one restoring at a time
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    ::sigaction(kSignals[i], nullptr, &g_previous[i]);
-    g_installed[i] = g_previous[i].sa_handler != SIG_IGN;
-    if (g_installed[i]) ::sigaction(kSignals[i], &action, nullptr);
-  }
+  ForEachSignal([&](int signal_number) {
+    ::sigaction(signal_number, nullptr, &g_previous[signal_number]);
+    g_installed[signal_number] = g_previous[signal_number].sa_handler != SIG_IGN;
+    if (g_installed[signal_number]) ::sigaction(signal_number, &action, nullptr);
+  });
 }
 
 RestoreOnSignal::~RestoreOnSignal() {
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (g_installed[i]) ::sigaction(kSignals[i], &g_previous[i], nullptr);
-  }
+  ForEachSignal([](int signal_number) {
+    if (g_installed[signal_number]) ::sigaction(signal_number, &g_previous[signal_number], nullptr);
+  });
 }
 
 void RestoreOnSignal::SetOutput(std::string_view bytes) {

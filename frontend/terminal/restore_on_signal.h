@@ -1,9 +1,11 @@
 // Puts the terminal back as the shell had it when a signal ends the process:
-// the interrupt, quit, hang-up and termination signals sent from outside, and
-// the crash signals. The handler does only what is safe in a signal handler:
-// it writes bytes prepared beforehand (from terminfo: attributes off, cursor
-// shown, cursor to the bottom line, ...) and sets the saved terminal modes.
-// Then the signal takes the course it would have taken without the handler.
+// every signal whose default action is to end it, whether sent from outside
+// (interrupt, hang-up, termination, an alarm, a user signal), raised by a
+// limit (processor time, file size) or by a crash. The handler does only
+// what is safe in a signal handler: it writes bytes prepared beforehand (from
+// terminfo: attributes off, cursor shown, keypad back in its normal mode,
+// cursor to the bottom line, ...) and sets the saved terminal modes. Then the
+// signal takes the course it would have taken without the handler.
 #pragma once
 
 #include <termios.h>

@@ -377,6 +377,12 @@ TEST_F(TerminalSession, TerminalIsRestoredWhateverEndsTheViewer) {
       {"SIGHUP", SIGHUP, 128 + SIGHUP},
       {"SIGINT", SIGINT, 128 + SIGINT},
       {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+      {"SIGXFSZ", SIGXFSZ, 128 + SIGXFSZ},
+      {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
+      {"SIGALRM", SIGALRM, 128 + SIGALRM},
+      {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+      {"SIGPWR", SIGPWR, 128 + SIGPWR},
+      {"SIGRTMIN", SIGRTMIN, 128 + SIGRTMIN},
       {"SIGABRT", SIGABRT, 128 + SIGABRT},
       {"SIGSEGV", SIGSEGV, -1},
   };
@@ -397,7 +403,8 @@ TEST_F(TerminalSession, TerminalIsRestoredWhateverEndsTheViewer) {
     }
     EXPECT_FALSE(ending.modes_before.empty()) << c.how;
     EXPECT_EQ(ending.modes_after, ending.modes_before) << c.how;
-    EXPECT_EQ(pane_->Display("#{cursor_flag},#{keypad_cursor_flag},#{alternate_on}"), "1,0,0")
+    EXPECT_EQ(pane_->Display("#{cursor_flag},#{keypad_cursor_flag},#{keypad_flag},#{alternate_on}"),
+              "1,0,0,0")
         << c.how;
     if (c.signal_number == 0) {
       EXPECT_TRUE(ShowsShot("Esc"));
