@@ -12,7 +12,7 @@
 
 #include "cli/commands.h"
 #include "host/image/image_file.h"
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 #include "frontend/script/key_script.h"
 #include "frontend/script/screen_dump.h"
 #include "frontend/script/script_frontend.h"

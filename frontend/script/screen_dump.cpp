@@ -1,6 +1,6 @@
 #include "frontend/script/screen_dump.h"
 
-#include "frontend/cp437.h"
+#include "host/cp437/cp437.h"
 
 namespace paginex {
 namespace {

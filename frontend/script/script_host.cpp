@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 
 namespace paginex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 #include "frontend/terminal/terminal_host.h"
 #include "frontend/terminal/terminal_screen.h"
 #include "frontend/terminal/tick_clock.h"

@@ -1,6 +1,6 @@
 #include "frontend/terminal/terminal_host.h"
 
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 #include "frontend/pc_keyboard.h"
 
 namespace paginex {

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "frontend/cp437.h"
+#include "host/cp437/cp437.h"
 #include "frontend/pc_keyboard.h"
 
 namespace paginex {

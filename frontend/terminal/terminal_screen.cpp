@@ -16,7 +16,7 @@
 #include <string>
 #include <system_error>
 
-#include "frontend/cp437.h"
+#include "host/cp437/cp437.h"
 
 namespace paginex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cp437.h"
+#include "host/cp437/cp437.h"
 #include "frontend/script/script_host.h"
 
 namespace paginex {

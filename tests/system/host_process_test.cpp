@@ -1,7 +1,7 @@
 // Child programs as host processes: the DOS command tail turned into an
 // argument list, the captured run with its time limit, the run on the
 // terminal, and the environment the emulated PC gets from the host.
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "frontend/cp437.h"
+#include "host/cp437/cp437.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "frontend/host_process.h"
+#include "host/process/host_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -90,16 +90,16 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
-// Starts the child; a program name without a slash is looked up on PATH.
-std::optional<pid_t> Spawn(const std::string& program, const std::string& tail,
+// Starts the child, the program `arguments` names first; a program name
+// without a slash is looked up on PATH.
+std::optional<pid_t> Spawn(std::vector<std::string> arguments,
                            const posix_spawn_file_actions_t* actions,
                            const SpawnAttributes& attributes) {
-  std::vector<std::string> arguments = HostArguments(program, tail);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, program.c_str(), actions, attributes.get(), argv.data(), environ) != 0) {
+  if (::posix_spawnp(&pid, argv.front(), actions, attributes.get(), argv.data(), environ) != 0) {
     return std::nullopt;
   }
   return pid;
@@ -200,7 +200,8 @@ ChildResult RunHostCommandCaptured(const std::string& program, const std::string
   ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDERR_FILENO);
-  const std::optional<pid_t> pid = Spawn(program, tail, actions.get(), SpawnAttributes(true));
+  const std::optional<pid_t> pid =
+      Spawn(HostArguments(program, tail), actions.get(), SpawnAttributes(true));
   ::close(pipe_ends[1]);
   if (!pid) {
     ::close(pipe_ends[0]);
@@ -216,7 +217,17 @@ ChildResult RunHostCommandCaptured(const std::string& program, const std::string
 
 ChildResult RunHostCommandOnTerminal(const std::string& program, const std::string& tail) {
   const TerminalChildSignals signals;
-  const std::optional<pid_t> pid = Spawn(program, tail, nullptr, SpawnAttributes(false));
+  const std::optional<pid_t> pid = Spawn(HostArguments(program, tail), nullptr, SpawnAttributes(false));
+  if (!pid) return {};
+  return {true, false, WaitForExit(*pid)};
+}
+
+ChildResult RunHostProgramOnInput(const std::string& program, int input) {
+  FileActions actions;
+  ::posix_spawn_file_actions_adddup2(actions.get(), input, STDIN_FILENO);
+  ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+  const std::optional<pid_t> pid = Spawn({program}, actions.get(), SpawnAttributes(false));
   if (!pid) return {};
   return {true, false, WaitForExit(*pid)};
 }

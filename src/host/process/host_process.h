@@ -44,6 +44,11 @@ ChildResult RunHostCommandCaptured(const std::string& program, const std::string
 // not the viewer, which ignores them while it waits.
 ChildResult RunHostCommandOnTerminal(const std::string& program, const std::string& tail);
 
+// For the print spooler: `program`, with no arguments, reads the open file
+// `input` as its standard input from where it stands; what it writes is
+// dropped. Waits for it to end.
+ChildResult RunHostProgramOnInput(const std::string& program, int input);
+
 // The environment strings for the emulated PC's environment block, taken
 // from the host's ("NAME=value", NULL-terminated, like environ). COMSPEC
 // comes first, because the viewer looks for it only in the block's first

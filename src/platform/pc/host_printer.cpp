@@ -1,16 +1,12 @@
 #include "platform/pc/host_printer.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
-extern char** environ;
+#include "host/process/host_process.h"
 
 namespace paginex {
 namespace {
@@ -63,20 +59,7 @@ std::string FindPrintSpooler() {
 void SendToSpooler(const std::string& spooler, int job) {
   // A port opened and closed without a byte written prints nothing.
   if (::lseek(job, 0, SEEK_END) <= 0 || ::lseek(job, 0, SEEK_SET) != 0) return;
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, job, STDIN_FILENO);
-  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::string command = spooler;
-  char* argv[] = {command.data(), nullptr};
-  pid_t pid = 0;
-  const bool started = ::posix_spawn(&pid, spooler.c_str(), &actions, nullptr, argv, environ) == 0;
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (!started) return;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  RunHostProgramOnInput(spooler, job);
 }
 
 }  // namespace paginex
