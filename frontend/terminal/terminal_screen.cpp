@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "frontend/terminal/terminal_fitness.h"
 #include "host/cp437/cp437.h"
 
 namespace paginex {
@@ -106,6 +107,10 @@ attr_t CursesAttributes(const CellStyle& style) {
 TerminalScreen::TerminalScreen() {
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw std::runtime_error("the viewer needs a terminal: standard input and output must be one");
+  }
+  if (const std::string unfit = TerminalUnfitness(STDOUT_FILENO, std::getenv("TERM"));
+      !unfit.empty()) {
+    throw std::runtime_error(unfit);
   }
   // Curses sets the modes of the terminal it writes to.
   if (::tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {

@@ -95,6 +95,7 @@ class TerminalSession : public ::testing::Test {
     // and how it ended; then keeps the pane open to be looked at.
     std::ofstream(dir_ / "run.sh") << "dir=$1; shift\n"
                                       "cd \"$dir\"; ulimit -c 0\n"
+                                      "eval \"$PANE_SETUP\"\n"
                                       "stty -a > before\n"
                                       "sh -c 'echo $$ > pid; exec \"$@\"' sh \"$@\"\n"
                                       "status=$?\n"
@@ -360,6 +361,42 @@ TEST_F(TerminalSession, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(TmuxPane::WaitFor(shows_notice)) << pane_->Text();
   pane_->SendKeys({"Escape"});
   EXPECT_EQ(WaitForEnd().status, 0);
+}
+
+struct RefusalCase {
+  const char* setup;  // shell commands run in the pane first
+  const char* message;
+};
+
+// A terminal that can never show the screen is refused with a message that
+// names it, before anything is drawn and with its modes left alone.
+TEST_F(TerminalSession, TerminalsThatCannotShowTheScreenAreRefusedUntouched) {
+  const RefusalCase cases[] = {
+      {"TERM=dumb",
+       "paginex: cannot show the document on the terminal of type dumb: it cannot move its "
+       "cursor to a place on the screen"},
+      // No window size: the size is the description's, 24 rows.
+      {"TERM=vt100; stty rows 0 cols 0",
+       "paginex: cannot show the document on the terminal of type vt100: it has 24 rows and "
+       "80 columns; the document needs 25 rows and 80 columns"},
+  };
+  for (const RefusalCase& c : cases) {
+    fs::remove(dir_ / "status");
+    // tmux sets TERM itself, after the variables it is given.
+    Start(kColumns, kRows, "tmux-256color", {std::string("PANE_SETUP=export ") + c.setup});
+    const ViewerExit ending = WaitForEnd();
+    EXPECT_EQ(ending.status, 1) << c.setup;
+    EXPECT_FALSE(ending.modes_before.empty()) << c.setup;
+    EXPECT_EQ(ending.modes_after, ending.modes_before) << c.setup;
+    // The message may wrap at the 80th column.
+    std::string shown;
+    for (const std::string& line : Lines(pane_->Text())) shown += line;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.message) << "the message and nothing else";
+    EXPECT_EQ(pane_->Display("#{cursor_flag},#{keypad_cursor_flag},#{keypad_flag},#{alternate_on}"),
+              "1,0,0,0")
+        << c.setup;
+  }
 }
 
 struct EndingCase {
