@@ -1,6 +1,8 @@
 #include "host/cp437/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace paginex {
 namespace {
@@ -43,6 +45,22 @@ char32_t Cp437ToUnicode(uint8_t character) {
   if (character < 0x7F) return character;  // printable ASCII
   if (character == 0x7F) return kHouse;
   return kHighGlyphs[character - 0x80u];
+}
+
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
+  using Entry = std::pair<char32_t, uint8_t>;
+  // The same table, turned round once: every glyph with its byte, by glyph.
+  static const std::array<Entry, 255> kByGlyph = [] {
+    std::array<Entry, 255> entries{};
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+      entries[byte - 1] = {Cp437ToUnicode(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte)};
+    }
+    std::ranges::sort(entries);
+    return entries;
+  }();
+  const auto found = std::ranges::lower_bound(kByGlyph, code_point, {}, &Entry::first);
+  if (found == kByGlyph.end() || found->first != code_point) return std::nullopt;
+  return found->second;
 }
 
 void AppendUtf8(std::string& out, char32_t code_point) {

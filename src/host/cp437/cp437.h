@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace paginex {
@@ -12,6 +13,11 @@ namespace paginex {
 // house, the upper half as the code page has it. 00h shows blank and comes
 // back as a space; FFh is the no-break space.
 char32_t Cp437ToUnicode(uint8_t character);
+
+// The byte whose glyph is `code_point`: the inverse of Cp437ToUnicode over
+// 01h to FFh. None for a character the code page has no glyph for (00h,
+// which shows blank, is never the answer).
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
 // Appends `code_point` encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t code_point);

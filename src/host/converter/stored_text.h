@@ -1,0 +1,23 @@
+// The stored text of a document back in the author's terms: code page 437
+// bytes as UTF-8, CR LF as LF, and the doubled tildes of a plain build as
+// single ones.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace paginex::converter {
+
+// Each byte as the character its glyph shows.
+std::string Cp437ToUtf8(std::span<const uint8_t> bytes);
+
+struct TextOutOptions {
+  bool utf8 = false;   // UTF-8 with LF line ends, instead of the bytes as stored
+  bool plain = false;  // "~~" back to "~", undoing a plain build
+};
+
+// The document text as `paginex text` writes it.
+std::string TextOut(std::span<const uint8_t> stored, const TextOutOptions& options);
+
+}  // namespace paginex::converter

@@ -1,0 +1,195 @@
+// The converter on the texts authors write: encodings, line ends, tabs,
+// plain mode, and what it refuses or warns about.
+#include "host/converter/text_conversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paginex::converter {
+namespace {
+
+auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
+
+using namespace std::string_literals;
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+Conversion Convert(const std::string& input, ConversionOptions options = {}) {
+  return ConvertText(std::span(reinterpret_cast<const uint8_t*>(input.data()), input.size()),
+                     options);
+}
+
+std::string Text(const Conversion& conversion) {
+  return {conversion.text.begin(), conversion.text.end()};
+}
+
+ConversionOptions Plain() {
+  ConversionOptions options;
+  options.plain = true;
+  return options;
+}
+
+ConversionOptions Substitute() {
+  ConversionOptions options;
+  options.substitute = true;
+  return options;
+}
+
+ConversionOptions Cp437(unsigned tab_size = kDefaultTabSize) {
+  ConversionOptions options;
+  options.encoding = Encoding::kCp437;
+  options.tab_size = tab_size;
+  return options;
+}
+
+ConversionOptions TabSize(unsigned tab_size) {
+  ConversionOptions options;
+  options.tab_size = tab_size;
+  return options;
+}
+
+struct ConvertCase {
+  std::string name;
+  std::string input;
+  ConversionOptions options;
+  std::string stored;
+};
+
+class ConvertTextTest : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertTextTest, StoresTheTextTheViewerShows) {
+  const ConvertCase& c = GetParam();
+  const Conversion conversion = Convert(c.input, c.options);
+  ASSERT_EQ(conversion.refusal, "");
+  EXPECT_EQ(Text(conversion), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConvertTextTest,
+    ::testing::Values(
+        ConvertCase{"LineEndsBecomeCrLf", "a\nb\r\nc\rd", {}, "a\r\nb\r\nc\r\nd\r\n"},
+        ConvertCase{"EmptyTextIsOneEmptyLine", "", {}, "\r\n"},
+        ConvertCase{"LastLineEndAddsNoLine", "a\n\n", {}, "a\r\n\r\n"},
+        ConvertCase{"ByteOrderMarkDropped", "\xEF\xBB\xBF" "a\n", {}, "a\r\n"},
+        ConvertCase{"AccentsAndBoxDrawing", "D\u00e4nzer \u250c\u2500\u2510 \u03b1\u00df\n", {},
+                    "D\x84nzer \xDA\xC4\xBF \xE0\xE1\r\n"},
+        ConvertCase{"LowGlyphsAndHouse", "\u263a\u2022\u2302\u00a0", {}, "\x01\x07\x7F\xFF\r\n"},
+        ConvertCase{"TabsToTheNextStop", "a\tb\n12345678\tc", {},
+                    "a       b\r\n12345678        c\r\n"},
+        ConvertCase{"TabSize", "a\tb\tc", TabSize(4), "a   b   c\r\n"},
+        // Escapes take no column, so a tab after them still reaches the
+        // column the reader sees as the next stop.
+        ConvertCase{"TabCountsShownColumns", "~4Ea\tb ~~\tc", TabSize(4), "~4Ea   b ~~ c\r\n"},
+        ConvertCase{"FormFeedDropped", "a\n\f\nb\fc", {}, "a\r\n\r\nbc\r\n"},
+        ConvertCase{"PlainDoublesEveryTilde", "~/Q ~~ ~4E ~", Plain(), "~~/Q ~~~~ ~~4E ~~\r\n"},
+        ConvertCase{"PlainTildeTakesOneColumn", "~\tx", Plain(), "~~       x\r\n"},
+        ConvertCase{"SubstitutedPunctuation",
+                    "\u201cHi\u201d \u2014 it\u2019s\u2026\u2009\u20ac\u200b!", Substitute(),
+                    "\"Hi\" - it's... ?!\r\n"},
+        ConvertCase{"Cp437TakenAsItIs", "\x84\t\x01\xEF\xBB\xBF\r\n\x1A", Cp437(4),
+                    "\x84   \x01\xEF\xBB\xBF\r\n"}),
+    CaseName);
+
+struct RefusalCase {
+  std::string name;
+  std::string input;
+  ConversionOptions options;
+  std::string refusal;
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, NamesWhatAndWhere) {
+  const RefusalCase& c = GetParam();
+  const Conversion conversion = Convert(c.input, c.options);
+  EXPECT_EQ(conversion.refusal, c.refusal);
+  EXPECT_THAT(conversion.text, IsEmpty());
+}
+
+const std::string kSubstituteHint =
+    "; --substitute replaces such characters with look-alikes or \"?\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"NulByte", "ab\ncd\0e"s, {}, "not a text file: NUL byte at line 2, column 3"},
+        RefusalCase{"NulByteInCp437", "\0"s, Cp437(), "not a text file: NUL byte at line 1, column 1"},
+        RefusalCase{"ControlByte", "a\x1B[1m", {}, "not a text file: control byte 1Bh at line 1, column 2"},
+        RefusalCase{"InvalidUtf8", "ok\nD\xE4nzer", {},
+                    "invalid UTF-8 at line 2, column 2 (byte E4h at offset 4); give --encoding "
+                    "cp437 for a code page 437 text"},
+        RefusalCase{"Overlong", "\xC0\xAF", {},
+                    "invalid UTF-8 at line 1, column 1 (byte C0h at offset 0); give --encoding "
+                    "cp437 for a code page 437 text"},
+        RefusalCase{"Surrogate", "x\xED\xA0\x80", {},
+                    "invalid UTF-8 at line 1, column 2 (byte EDh at offset 1); give --encoding "
+                    "cp437 for a code page 437 text"},
+        RefusalCase{"CutShort", "\u00e4\xE2\x94", {},
+                    "invalid UTF-8 at line 1, column 2 (byte E2h at offset 2); give --encoding "
+                    "cp437 for a code page 437 text"},
+        RefusalCase{"NoByte", "x\u20ac\n\u2713", {},
+                    "no code page 437 byte for \"\u20ac\" (U+20AC) at line 1, column 2 and "
+                    "\"\u2713\" (U+2713) at line 2, column 1" + kSubstituteHint},
+        RefusalCase{"NoByteListsAFew", "\u2713\u2713\u2713\u2713\u2713", {},
+                    "no code page 437 byte for \"\u2713\" (U+2713) at line 1, column 1, \"\u2713\" "
+                    "(U+2713) at line 1, column 2, \"\u2713\" (U+2713) at line 1, column 3 and 2 "
+                    "more" + kSubstituteHint},
+        // The glyph of 0Dh cannot be stored: the byte ends a line.
+        RefusalCase{"GlyphOfALineEnd", "\u266a", {},
+                    "no code page 437 byte for \"\u266a\" (U+266A) at line 1, column 1" +
+                        kSubstituteHint}),
+    CaseName);
+
+TEST(ConvertText, SubstitutionIsCounted) {
+  const Conversion conversion = Convert("ok\n\u201cq\u201d \u20ac", Substitute());
+  EXPECT_THAT(conversion.warnings,
+              ElementsAre("replaced 3 characters that code page 437 lacks, the first \"\u201c\" "
+                          "(U+201C) at line 2, column 1"));
+}
+
+TEST(ConvertText, WarnsAboutLinesBeyondTheViewersReach) {
+  const std::string reachable(kViewerReach, 'x');
+  EXPECT_THAT(Convert(reachable + "\n" + reachable).warnings, IsEmpty());
+  EXPECT_THAT(Convert("a\n" + reachable + "x").warnings,
+              ElementsAre("line 2 is longer than the 1100 characters the viewer can show"));
+  // Counted as stored: a tab's blanks and a plain build's doubled tildes too.
+  const std::string tilde_half(kViewerReach / 2, '~');
+  EXPECT_THAT(Convert(tilde_half + "\n" + tilde_half + "~\n\t" + reachable, Plain()).warnings,
+              ElementsAre("lines 2 and 3 are longer than the 1100 characters the viewer can show"));
+}
+
+TEST(ConvertText, WarnsAboutDirectivesThatTakeOverTheReader) {
+  const Conversion conversion =
+      Convert("~/H{Title}~1F\nmv \u00e4 ~/Quarantine\n~/X{ls}  ~/docs");
+  EXPECT_THAT(conversion.warnings,
+              ElementsAre("line 2, column 6: \"~/Q\" quits the viewer; --plain shows every tilde "
+                          "as written",
+                          "line 3, column 1: \"~/X{ls}\" runs the command \"ls\", then goes to the "
+                          "top; --plain shows every tilde as written"));
+  ASSERT_EQ(conversion.escapes.size(), 5u);
+  EXPECT_EQ(conversion.escapes[4].line, 3u);
+  EXPECT_EQ(conversion.escapes[4].column, 10u);
+  EXPECT_EQ(conversion.escapes[4].source, "~/d");
+  EXPECT_NE(conversion.escapes[4].problem, "");
+}
+
+TEST(ConvertText, PlainTextHasNoEscapes) {
+  const Conversion conversion = Convert("~/Quarantine ~/X{rm} ~#1", Plain());
+  EXPECT_THAT(conversion.warnings, IsEmpty());
+  EXPECT_THAT(conversion.escapes, IsEmpty());
+}
+
+TEST(ConvertLine, TitlesAndNoticesInCodePage437) {
+  EXPECT_EQ(ConvertLine("Gr\u00fc\u00dfe", false).bytes, (std::vector<uint8_t>{'G', 'r', 0x81, 0xE1, 'e'}));
+  EXPECT_EQ(ConvertLine("\u201cA\u201d", true).bytes, (std::vector<uint8_t>{'"', 'A', '"'}));
+  EXPECT_THAT(ConvertLine("\u20ac", false).refusal, HasSubstr("U+20AC"));
+  EXPECT_EQ(ConvertLine("a\nb", false).refusal, "holds a line end");
+}
+
+}  // namespace
+}  // namespace paginex::converter
