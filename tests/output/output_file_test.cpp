@@ -1,0 +1,104 @@
+// Output files: what may be replaced, and how.
+#include "host/output/output_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "system/scratch_folder.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Prepares and writes; returns the first refusal or failure, or "".
+std::string Write(const std::string& name, const std::string& bytes, const std::string& input = "in") {
+  OutputFile output;
+  if (std::string refusal = PrepareOutput(name, input, output); !refusal.empty()) return refusal;
+  return WriteOutput(output, Bytes(bytes));
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+mode_t Mode(const std::string& name) {
+  struct stat info {};
+  ::stat(name.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(OutputFile, WritesANewFileAndReplacesARegularOne) {
+  testing::ScratchFolder folder;
+  EXPECT_EQ(Write("out", "first"), "");
+  EXPECT_EQ(folder.Read("out"), "first");
+  EXPECT_EQ(Write("out", "second"), "");
+  EXPECT_EQ(folder.Read("out"), "second");
+  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"out"}));
+}
+
+TEST(OutputFile, AnExistingFileKeepsItsPermissions) {
+  testing::ScratchFolder folder;
+  folder.Write("out", "old");
+  ::chmod("out", 0751);
+  EXPECT_EQ(Write("out", "new"), "");
+  EXPECT_EQ(Mode("out"), 0751u);
+  EXPECT_EQ(folder.Read("out"), "new");
+}
+
+TEST(OutputFile, ASymbolicLinkIsFollowedAndItsTargetReplaced) {
+  testing::ScratchFolder folder;
+  fs::create_directory("docs");
+  folder.Write("docs/real", "old");
+  fs::create_symlink("real", "docs/link");      // relative to the link's folder
+  fs::create_symlink("docs/link", "chain");
+  fs::create_symlink("docs/new", "dangling");
+  EXPECT_EQ(Write("chain", "new"), "");
+  EXPECT_TRUE(fs::is_symlink("chain"));
+  EXPECT_TRUE(fs::is_symlink("docs/link"));
+  EXPECT_EQ(folder.Read("docs/real"), "new");
+  EXPECT_EQ(Write("dangling", "made"), "");
+  EXPECT_EQ(folder.Read("docs/new"), "made");
+  EXPECT_EQ(Names(folder.Path("docs")), (std::set<std::string>{"real", "link", "new"}));
+}
+
+TEST(OutputFile, RefusesWhatIsNotARegularFile) {
+  testing::ScratchFolder folder;
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  fs::create_directory("folder");
+  fs::create_symlink("/dev/null", "null-link");
+  EXPECT_EQ(Write("fifo", "x"), "'fifo' is not a regular file (a FIFO)");
+  EXPECT_EQ(Write("folder", "x"), "'folder' is not a regular file (a directory)");
+  EXPECT_EQ(Write("/dev/null", "x"), "'/dev/null' is not a regular file (a character device)");
+  EXPECT_EQ(Write("null-link", "x"), "'null-link' is not a regular file (a character device)");
+  fs::create_symlink("loop", "loop");
+  EXPECT_THAT(Write("loop", "x"), HasSubstr("Too many levels of symbolic links"));
+  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"fifo", "folder", "null-link", "loop"}));
+}
+
+TEST(OutputFile, RefusesTheInputFileUnderAnyName) {
+  testing::ScratchFolder folder;
+  folder.Write("in", "text");
+  fs::create_symlink("in", "link");
+  fs::create_hard_link("in", "hard");
+  for (const std::string name : {"in", "./in", "link", "hard"}) {
+    EXPECT_EQ(Write(name, "image"), "'" + name + "' is the input file: name another output");
+  }
+  EXPECT_EQ(folder.Read("in"), "text");
+}
+
+}  // namespace
+}  // namespace paginex
