@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 0, kStored}, {1, 2, 0x4E}, {1, 5, 0x4E}, {1, 6, kStored}}},
         LineCase{"DigitBeforeNonHex", "~4xyz", "4xyz", {{1, 0, kStored}}},
         LineCase{"DigitThenTildeStartsAnEscape", "~4~1F!", "4!", {{1, 0, kStored}, {1, 1, 0x1F}}},
+        LineCase{"PairWithNine", "~19nine", "nine", {{1, 0, 0x19}}},
+        LineCase{"PairWithZeroAndA", "~0Azero", "zero", {{1, 0, 0x0A}}},
+        LineCase{"PairWithSmallLetters", "~1fsmall ~afletters", "small letters",
+                 {{1, 0, 0x1F}, {1, 6, 0xAF}}},
         LineCase{"LettersAfterF", "~G~g~z", "~G~g~z", {}},
+        LineCase{"NeighboursOfTheDigits", "~:~@~`", "~:~@~`", {}},
         LineCase{"MarkLeavesNoGap", "Head~#5ing", "Heading", {}},
         LineCase{"Brace", "a~{b}", "a{b}", {}},
         LineCase{"TildeBeforeLineEnd", "end~", "end~", {}},
@@ -97,6 +102,18 @@ TEST(RunningAttributeTest, LineEnteringByScrollTakesTheColourLastLeftBehind) {
   EXPECT_EQ(run.Attr(1, 0), 0x4E);  // line 46, drawn last, left the pair's colour
   EXPECT_EQ(run.Attr(2, 0), kStored);  // rows kept from the page keep their colours
   EXPECT_EQ(run.Attr(9, 0), 0x4E);
+}
+
+// A one-line scroll blanks the row it brings in in the running colour, so
+// the entering row shows it past the end of its text too.
+TEST(RunningAttributeTest, BlanksTheRowAScrollBringsIn) {
+  const std::string text = Document(60, {{5, "~4ELine 6"}});
+  ViewerRun down(text, "Down", Stored());
+  EXPECT_EQ(down.Trimmed(23), "Line 24");
+  EXPECT_TRUE(down.RowHasAttribute(23, 0x4E));
+  ViewerRun up(text, "PgDn Up", Stored());
+  EXPECT_EQ(up.Trimmed(1), "Line 23");
+  EXPECT_TRUE(up.RowHasAttribute(1, 0x4E));
 }
 
 // A pair among the bytes passed over for the column offset is raw text.
