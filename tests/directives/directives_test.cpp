@@ -94,6 +94,16 @@ TEST(HiddenText, CharactersKeepTheirColumnsWhileOutputIsOff) {
   EXPECT_EQ(after_key.Trimmed(3), "") << "hidden again by its own line";
 }
 
+TEST(HiddenText, UpDrawsTheEnteringLineAsTheLastDrawingLeftOutput) {
+  const std::string text = Lines(1, 30) + "~/Ohidden\n" + Lines(32, 60);
+  ViewerRun up(text, "PgDn Up");
+  EXPECT_EQ(up.State().TopLine, 22);
+  EXPECT_EQ(up.Trimmed(1), "") << "output is still off from the page below";
+  EXPECT_EQ(up.Trimmed(2), "Line 24");
+  ViewerRun down(text, "PgDn Down");
+  EXPECT_EQ(down.Trimmed(23), "Line 47") << "Down turned output on";
+}
+
 TEST(Moves, UpOnTheFirstPageAndDownOnTheLastHaveNoEffect) {
   ViewerRun up("~/Ufirst\n" + Lines(2, 40), "");
   EXPECT_EQ(up.State().TopLine, 0);
@@ -132,6 +142,19 @@ TEST(Requests, GoToTopAfterThePage) {
   ViewerRun run(Lines(1, 30) + "~/Zback\n" + Lines(32, 60), "PgDn");
   EXPECT_EQ(run.State().TopLine, 0);
   EXPECT_EQ(run.State().ScrollRequest, 0);
+}
+
+TEST(Requests, GoToTopWaitsUntilThePageIsDrawn) {
+  // The rest of the page is drawn first, and a pause further down holds it.
+  const std::string text = Lines(1, 30) + "~/Zback\n" + Lines(32, 35) + "~/Wpaused\n" + Lines(37, 60);
+  ViewerRun paused(text, "PgDn");
+  EXPECT_EQ(paused.State().TopLine, 23);
+  EXPECT_EQ(paused.Trimmed(8), "back");
+  EXPECT_EQ(paused.Trimmed(12), "Line 35");
+  EXPECT_EQ(paused.Trimmed(13), "") << "waiting at the pause";
+  ViewerRun resumed(text, "PgDn +1 Space");
+  EXPECT_EQ(resumed.State().TopLine, 0);
+  EXPECT_EQ(resumed.Trimmed(1), "Line 1");
 }
 
 TEST(Requests, TopAtOnceAbandonsThePage) {
