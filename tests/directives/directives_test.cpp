@@ -214,6 +214,41 @@ TEST(EndlessLoops, EscStillEndsTheViewer) {
   }
 }
 
+// The first line jumps to mark "1"; a ring of `length` lines follows, each
+// holding a mark "1" and jumping on to the next one, the last round to the
+// first (line 0 is left out of the wrap-around). Before the ring, `lead_in`
+// lines with "~/D" move the view down one line at a time: that many passes
+// without a key, each to a new place, before the ring is entered.
+struct RingCase {
+  const char* name;
+  int lead_in;
+  int length;
+};
+
+std::string Ring(const RingCase& c) {
+  std::string text = "~/1start\n";
+  for (int i = 0; i < c.lead_in; ++i) text += "~/Ddown\n";
+  for (int i = 1; i <= c.length; ++i) text += "~#1~/1ring " + std::to_string(i) + "\n";
+  return text + Lines(1, 30);
+}
+
+class EndlessRingTest : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(EndlessRingTest, EscStillEndsTheViewer) {
+  const RingCase& c = GetParam();
+  ViewerRun run(Ring(c), "Down Esc");
+  EXPECT_TRUE(run.Terminated());
+  EXPECT_EQ(run.Trimmed(1).substr(0, 5), "ring ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, EndlessRingTest,
+    ::testing::Values(RingCase{"OneLine", 0, 1}, RingCase{"TwoLines", 0, 2},
+                      RingCase{"ThreeLines", 0, 3}, RingCase{"FiveLines", 0, 5},
+                      RingCase{"FortyLines", 0, 40},
+                      RingCase{"AfterThreeHundredMoves", 300, 7}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(EndlessLoops, GoRoundOnceATickUntilEscArrives) {
   ViewerRun run("~/Tloop\n" + Lines(2, 40), "+10 Esc");
   EXPECT_TRUE(run.Terminated());
