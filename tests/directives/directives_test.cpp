@@ -205,7 +205,8 @@ TEST(EndlessLoops, EscStillEndsTheViewer) {
       {"top at once on the first page", "~/Tloop\n" + Lines(2, 40)},
       {"top after the first page", "~/Zloop\n" + Lines(2, 40)},
       {"search finding its own line", Lines(1, 3) + "~/{ABC}\n" + Lines(5, 40)},
-      {"two pages jumping to each other", "~#1~/2one\n" + Lines(2, 30) + "~#2~/1two\n" + Lines(32, 60)},
+      // Not on the first line, which a jump from further down never reaches.
+      {"two pages jumping to each other", "first\n~#1~/2one\n" + Lines(3, 30) + "~#2~/1two\n" + Lines(32, 60)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
