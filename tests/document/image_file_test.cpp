@@ -123,6 +123,15 @@ TEST(BuiltImage, BannerIsTheListingAndEndsWithTheEndOfFileMark) {
   EXPECT_EQ(Find(file, "\x1A"), At(0x10E) + banner.size() - 1);
 }
 
+// What TYPE lists of a document built without a notice of its own: each
+// line a sentence of its own, so the empty line never cuts one in two.
+TEST(BuiltImage, DefaultBannerReadsAsSentences) {
+  const Bytes file = BuildImage(Source("x\r\n", "T", DefaultNotice()));
+  const std::size_t empty_line = Find(file, "\r\n\n");
+  ASSERT_NE(empty_line, std::string::npos);
+  EXPECT_EQ(file[empty_line - 1], '.');
+}
+
 struct NoticeCase {
   const char* name;
   std::vector<std::string> notice;

@@ -139,7 +139,7 @@ std::size_t LineCount(std::span<const uint8_t> text) {
 }  // namespace
 
 std::vector<std::string> DefaultNotice() {
-  return {"This file is a document that shows itself on the screen. To read it,"};
+  return {"This file is a document that shows itself on the screen."};
 }
 
 std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text) {
