@@ -87,12 +87,9 @@ std::optional<KeyPress> KeyForCode(uint32_t code) {
 // A character beyond ASCII is typed as its code page 437 byte with scan code
 // 00h, as the PC gives a character entered as Alt and its number.
 std::optional<KeyPress> KeyForGlyph(char32_t c) {
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(byte)) == c) {
-      return KeyPress{static_cast<uint8_t>(byte), 0x00};
-    }
-  }
-  return std::nullopt;
+  const std::optional<uint8_t> byte = UnicodeToCp437(c);
+  if (!byte || *byte < 0x80) return std::nullopt;
+  return KeyPress{*byte, 0x00};
 }
 
 // Terminals cannot tell Ctrl+H from Backspace, Ctrl+I from Tab or Ctrl+M

@@ -124,12 +124,12 @@ TEST(FieldEditor, KeySequences) {
   }
 }
 
-TEST(FieldEditor, TypedCodesAreThoseFrom1ChTo7Fh) {
+TEST(FieldEditor, TypedCodesAreThoseFrom1ChToFFh) {
   Bench bench;
-  const std::vector<KeyPress> keys = {
-      {0x09, 0x0F}, {0x1C, 0x2B}, {0x80, 0x00}, {0xE1, 0x00}, {0x7F, 0x0E}, {0x00, 0x3B}};
-  bench.Edit(bench.editor.LineNumberField, keys);
-  EXPECT_EQ(TextBytes(bench.editor.LineNumberField), "\x1C\x7F\0\0"s);
+  const std::vector<KeyPress> keys = {{0x09, 0x0F}, {0x1C, 0x2B}, {0x1A, 0x00}, {0x84, 0x00},
+                                      {0x00, 0x3B}, {0x7F, 0x0E}, {0xFF, 0x00}};
+  bench.Edit(bench.editor.SearchField, keys);
+  EXPECT_EQ(TextBytes(bench.editor.SearchField).substr(0, 5), "\x1C\x84\x7F\xFF\0"s);
 }
 
 TEST(FieldEditor, EscEmptiesTheFieldAndReturnsEsc) {

@@ -5,16 +5,17 @@
 namespace paginex {
 namespace {
 
-// Typed characters: 1Ch to 7Fh, the codes above 1Bh taken as a signed byte.
+// Typed characters: 1Ch to FFh. The codes from 80h up are the accented
+// letters and symbols of code page 437 (typed on a PC as Alt and a number,
+// in a terminal as themselves), which a text to be searched holds as well.
 constexpr uint8_t kFirstTyped = 0x1C;
-constexpr uint8_t kLastTyped = 0x7F;
 
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kEmptyCellAttribute = 0x71;  // empty cells and each character as it is typed
 constexpr uint8_t kDrawnTextAttribute = 0x70;  // the text as DrawField shows it
 
-bool IsTyped(uint8_t character) { return character >= kFirstTyped && character <= kLastTyped; }
+bool IsTyped(uint8_t character) { return character >= kFirstTyped; }
 
 }  // namespace
 
