@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "frontend/terminal/terminal_fitness.h"
-#include "host/cp437/cp437.h"
+#include "frontend/terminal/terminal_strings.h"
 
 namespace paginex {
 namespace {
@@ -68,38 +68,9 @@ bool TakeResize() {
   return resized;
 }
 
-// tigetstr gives null for a capability the terminal lacks and -1 for a name
-// that is not a string capability.
-bool IsString(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
-}
-
-// tputs with a string as its output, so that padding is dealt with as on
-// the terminal itself.
-std::string* g_capability_output = nullptr;
-int AppendToCapabilityOutput(int c) {
-  g_capability_output->push_back(static_cast<char>(c));
-  return c;
-}
-void AppendCapability(std::string& out, const char* capability) {
-  if (!IsString(capability)) return;
-  g_capability_output = &out;
-  tputs(capability, 1, AppendToCapabilityOutput);
-  g_capability_output = nullptr;
-}
-
 std::string TerminalName() {
   const char* name = std::getenv("TERM");
   return name != nullptr && name[0] != '\0' ? name : "(none: TERM is not set)";
-}
-
-attr_t CursesAttributes(const CellStyle& style) {
-  attr_t attributes = A_NORMAL;
-  if (style.bold) attributes |= A_BOLD;
-  if (style.blink) attributes |= A_BLINK;
-  if (style.underline) attributes |= A_UNDERLINE;
-  if (style.reverse) attributes |= A_REVERSE;
-  return attributes;
 }
 
 }  // namespace
@@ -112,7 +83,6 @@ TerminalScreen::TerminalScreen() {
       !unfit.empty()) {
     throw std::runtime_error(unfit);
   }
-  // Curses sets the modes of the terminal it writes to.
   if (::tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot read the terminal's modes");
   }
@@ -122,7 +92,14 @@ TerminalScreen::TerminalScreen() {
   restore_.emplace(STDOUT_FILENO, shell_modes_);
   CatchResizes();
   try {
-    SetUpCurses();
+    SetUpKeys();
+    depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
+    glyphs_ = GlyphsForLocale();
+    painter_.emplace(TerminalStrings::FromTerminfo(), depth_, glyphs_);
+    TakeOverModes();
+    painter_->Enter(out_);
+    owns_terminal_ = true;
+    FollowWindowSize();
   } catch (...) {
     Leave();
     throw;
@@ -131,116 +108,89 @@ TerminalScreen::TerminalScreen() {
 
 TerminalScreen::~TerminalScreen() { Leave(); }
 
-void TerminalScreen::SetUpCurses() {
-  curses_ = newterm(nullptr, stdout, stdin);
+// Curses reads the terminal's keys, decoded by its terminfo entry, and
+// writes what it would send to the terminal nowhere: the painter draws.
+void TerminalScreen::SetUpKeys() {
+  curses_output_ = std::fopen("/dev/null", "we");
+  if (curses_output_ == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+  }
+  curses_ = newterm(nullptr, curses_output_, stdin);
   if (curses_ == nullptr) {
     throw std::runtime_error("cannot use the terminal of type " + TerminalName());
   }
-  // Raw input: every key arrives as typed, Ctrl+S and Ctrl+C included (no
-  // flow control, no interrupt from the keyboard).
-  raw();
-  noecho();
+  // Enter arrives as the CR it is, not turned into a line feed.
   nonl();
-  intrflush(stdscr, FALSE);
   keys_ = newpad(1, 1);
   keypad(keys_, TRUE);
   nodelay(keys_, TRUE);
   set_escdelay(kEscDelayMilliseconds);
-  // The screen is sent whole at each wait, even with keys already waiting.
-  typeahead(-1);
-  idlok(stdscr, TRUE);  // scrolling the text area scrolls the terminal
-  depth_ = DepthFor(has_colors() ? tigetnum("colors") : 0, std::getenv("NO_COLOR"));
-  if (depth_ != ColourDepth::kMonochrome) start_color();
+}
 
-  // Curses changes to the terminal's alternate screen as it starts, and back
-  // to the normal screen as it ends, which would take the document away
-  // when the viewer quits. So change back at once and blank both strings:
-  // curses then never changes screens again, at the end or around a child
-  // program.
-  refresh();  // sends the start-up output, the change of screens with it
-  char* enter_alternate = tigetstr("smcup");
-  char* leave_alternate = tigetstr("rmcup");
-  if (IsString(leave_alternate)) putp(leave_alternate);
-  std::fflush(stdout);
-  if (IsString(enter_alternate)) enter_alternate[0] = '\0';
-  if (IsString(leave_alternate)) leave_alternate[0] = '\0';
-
-  FollowWindowSize();
+// Raw modes: every key arrives as typed, Ctrl+S and Ctrl+C included (no
+// flow control, no interrupt from the keyboard), and every byte goes out as
+// written (a line feed only moves down).
+void TerminalScreen::TakeOverModes() {
+  termios modes = shell_modes_;
+  ::cfmakeraw(&modes);
+  if (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot set the terminal's modes");
+  }
 }
 
 void TerminalScreen::FollowWindowSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
+    window_rows_ = size.ws_row;
+    window_columns_ = size.ws_col;
+  } else {
+    window_rows_ = kRows;
+    window_columns_ = kColumns;
   }
-  too_small_ = LINES < kRows || COLS < kColumns;
-  // The terminal may have moved or wrapped what it showed: start from a
-  // cleared screen.
-  erase();
-  clearok(stdscr, TRUE);
+  too_small_ = window_rows_ < kRows || window_columns_ < kColumns;
+  painter_->SetWindow(window_rows_, window_columns_);
+  // The terminal may have moved or wrapped what it showed: draw it anew.
+  painter_->Forget();
   shown_valid_ = false;
   if (too_small_) ShowNotice();
   PrepareSignalRestore();
 }
 
 void TerminalScreen::ShowNotice() {
-  const std::string notice =
-      "The document needs a window of 80 columns and 25 rows; this one has " +
-      std::to_string(COLS) + " columns and " + std::to_string(LINES) +
-      " rows.\n\nEnlarge the window to see the document, or press Esc to quit.";
-  attrset(A_NORMAL);
-  mvaddstr(0, 0, notice.c_str());
-  refresh();
+  painter_->Release(out_);
+  out_ += Format(TerminalStrings::FromTerminfo().clear_all);
+  out_ += "The document needs a window of 80 columns and 25 rows; this one has " +
+          std::to_string(window_columns_) + " columns and " + std::to_string(window_rows_) +
+          " rows.\r\n\r\nEnlarge the window to see the document, or press Esc to quit.";
+  Send();
 }
 
-// What a signal handler writes before it restores the modes: what endwin
-// would send.
-void TerminalScreen::PrepareSignalRestore() {
-  std::string out;
-  AppendCapability(out, tigetstr("sgr0"));
-  AppendCapability(out, tigetstr("op"));
-  AppendCapability(out, tigetstr("cnorm"));
-  AppendCapability(out, tigetstr("rmkx"));
-  const char* region = tigetstr("csr");
-  if (IsString(region)) AppendCapability(out, tiparm(region, 0, LINES - 1));
-  const char* address = tigetstr("cup");
-  if (IsString(address)) AppendCapability(out, tiparm(address, LINES - 1, 0));
-  restore_->SetOutput(out);
+void TerminalScreen::PrepareSignalRestore() { restore_->SetOutput(painter_->Restoring()); }
+
+void TerminalScreen::Send() {
+  for (size_t done = 0; done < out_.size();) {
+    const ssize_t written = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;  // the terminal has gone; the next wait says so
+    done += static_cast<size_t>(written);
+  }
+  out_.clear();
 }
 
 void TerminalScreen::Present(const EmulatedPc& pc) {
   if (too_small_) return;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const uint16_t cell = pc.Cell(row, column);
-      uint16_t& shown = shown_[static_cast<size_t>(row * kColumns + column)];
-      if (shown_valid_ && shown == cell) continue;
-      DrawCell(row, column, cell);
-      shown = cell;
+      shown_[static_cast<size_t>(row * kColumns + column)] = pc.Cell(row, column);
     }
   }
   shown_valid_ = true;
   // The BIOS keeps any position it is given; off the screen no cursor shows.
   const CursorPosition cursor = pc.Cursor();
   const bool visible = cursor.row < kRows && cursor.column < kColumns;
-  curs_set(visible ? 1 : 0);
-  if (visible) move(cursor.row, cursor.column);
   shown_cursor_ = visible ? std::optional<CursorPosition>(cursor) : std::nullopt;
-  refresh();
-}
-
-void TerminalScreen::DrawCell(int row, int column, uint16_t cell) {
-  const CellStyle style = StyleForAttribute(static_cast<uint8_t>(cell >> 8), depth_);
-  const char32_t glyph = style.invisible ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF));
-  const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-  int pair = 0;
-  if (depth_ != ColourDepth::kMonochrome) {
-    pair = alloc_pair(style.foreground, style.background);
-    if (pair < 0) pair = 0;  // no pair left: the terminal's own colours
-  }
-  cchar_t shown{};
-  setcchar(&shown, text, CursesAttributes(style), 0, &pair);
-  mvadd_wch(row, column, &shown);
+  painter_->Paint(shown_, shown_cursor_, out_);
+  Send();
 }
 
 void TerminalScreen::ReadKeys(std::vector<KeyPress>& keys) {
@@ -272,47 +222,57 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
   if (TakeResize()) FollowWindowSize();
 }
 
-// Curses leaves the cursor on the bottom line; the child starts where the
-// PC's cursor is, as it would on the PC.
+// The child gets the terminal in the shell's modes, on the screen the
+// viewer shows, and starts where the PC's cursor is, as it would on the PC.
 void TerminalScreen::LeaveForChild() {
-  def_prog_mode();
-  endwin();
-  const char* move_cursor = tigetstr("cup");
-  if (shown_cursor_ && move_cursor != nullptr && move_cursor != reinterpret_cast<char*>(-1)) {
-    putp(tiparm(move_cursor, shown_cursor_->row, shown_cursor_->column));
-    std::fflush(stdout);
+  painter_->Release(out_);
+  if (shown_cursor_) {
+    out_ += Format(TerminalStrings::FromTerminfo().move_to, shown_cursor_->row,
+                   shown_cursor_->column);
   }
+  Send();
+  ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shell_modes_);
 }
 
 void TerminalScreen::ReturnFromChild() {
-  reset_prog_mode();
+  TakeOverModes();
+  out_ += Padded(TerminalStrings::FromTerminfo().keypad_on);
+  Send();
   TakeResize();  // the size is read anew in any case
   FollowWindowSize();
 }
 
 void TerminalScreen::WriteConsole(uint8_t character) {
-  std::string text;
   if (character == '\r' || character == '\n' || character == '\a') {
-    text += static_cast<char>(character);
+    out_ += static_cast<char>(character);
   } else {
-    AppendUtf8(text, Cp437ToUnicode(character));
+    out_ += glyphs_[character];
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  Send();
 }
 
 void TerminalScreen::ForgetScreen() {
   shown_valid_ = false;
-  clearok(curscr, TRUE);
+  painter_->Forget();
 }
 
 void TerminalScreen::Leave() {
+  if (owns_terminal_) {
+    painter_->Leave(shown_valid_ && !too_small_ ? &shown_ : nullptr, out_);
+    Send();
+    owns_terminal_ = false;
+  }
+  ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shell_modes_);
   if (curses_ != nullptr) {
     delwin(keys_);
     keys_ = nullptr;
     endwin();
     delscreen(curses_);
     curses_ = nullptr;
+  }
+  if (curses_output_ != nullptr) {
+    std::fclose(curses_output_);
+    curses_output_ = nullptr;
   }
   StopCatchingResizes();
   restore_.reset();

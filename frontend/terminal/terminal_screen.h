@@ -1,23 +1,33 @@
-// The real terminal, through ncurses: shows the emulated PC's screen, reads
-// keys, waits for input, and follows the window's size.
+// The real terminal: shows the emulated PC's screen, reads keys, waits for
+// input, and follows the window's size.
+//
+// The screen goes out through the project's own painter, over the
+// terminal's terminfo strings: curses cannot keep the colours and the scroll
+// region between updates, and what it resends there costs more than some
+// updates themselves. ncurses decodes the keys, and writes nothing.
 //
 // The PC's 80x25 screen stands at the top left of the window; a larger window
 // leaves the rest blank, a smaller one shows a notice instead until it is
-// large enough. Curses draws on the terminal's normal screen, not the
-// alternate one, so that the document stays on the terminal when the viewer
-// has quit, as it stays on a PC's screen.
+// large enough. The viewer shows on the terminal's alternate screen, without
+// asking for mouse reports, so that the wheel scrolls the text as the Up and
+// Down keys and the reader can still select text; as it leaves, it draws its
+// last screen on the normal screen, so that the document stays there, as it
+// stays on a PC's screen.
 #pragma once
 
 #include <termios.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontend/terminal/cell_style.h"
 #include "frontend/terminal/host_terminal.h"
 #include "frontend/terminal/restore_on_signal.h"
+#include "frontend/terminal/screen_painter.h"
 #include "frontend/terminal/terminal_keys.h"
 #include "platform/pc/emulated_pc.h"
 
@@ -31,7 +41,7 @@ class TerminalScreen final : public HostTerminal {
   // Takes over the terminal on standard input and output. Throws
   // std::runtime_error when they are not a terminal curses can drive.
   TerminalScreen();
-  // Leaves curses mode if that has not happened yet.
+  // Gives the terminal back if that has not happened yet.
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -61,28 +71,37 @@ class TerminalScreen final : public HostTerminal {
   void WriteConsole(uint8_t character) override;
   void ForgetScreen() override;
 
-  // Leaves curses mode for good. What was presented last stays on the
-  // terminal, with the cursor on its bottom line.
+  // Gives the terminal back for good. What was presented last stays on the
+  // terminal, with the cursor at the start of its bottom line.
   void Leave();
 
  private:
-  void SetUpCurses();
+  void SetUpKeys();
+  void TakeOverModes();
   void FollowWindowSize();
   void ShowNotice();
-  void DrawCell(int row, int column, uint16_t cell);
   void PrepareSignalRestore();
+  // Writes everything in `out_` to the terminal.
+  void Send();
 
   termios shell_modes_{};
   std::optional<RestoreOnSignal> restore_;
-  screen* curses_ = nullptr;  // while in curses mode
+  screen* curses_ = nullptr;  // while the keys are read through curses
+  std::FILE* curses_output_ = nullptr;  // where curses writes: nowhere
   // Keys are read through a pad: reading through a window refreshes it,
   // which would draw the PC's screen over a child program's output.
   _win_st* keys_ = nullptr;
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool too_small_ = false;
   KeyDecoder decoder_;
-  std::array<uint16_t, EmulatedPc::kRows * EmulatedPc::kColumns> shown_{};
+  std::array<std::string, 256> glyphs_;
+  std::optional<ScreenPainter> painter_;
+  bool owns_terminal_ = false;  // the painter has taken it over
+  int window_rows_ = 0;
+  int window_columns_ = 0;
+  ScreenPainter::Cells shown_{};
   bool shown_valid_ = false;
+  std::string out_;  // bytes waiting to be sent
   std::optional<CursorPosition> shown_cursor_;  // where the terminal's cursor stands
 };
 

@@ -151,9 +151,12 @@ class TerminalSession : public ::testing::Test {
         const int attribute = std::stoi(attributes[row].substr(column * 2, 2), nullptr, 16);
         const TerminalCell& cell = grid[row][column];
         const TerminalCell expected = expected_look(attribute);
-        const bool same = cell.foreground == expected.foreground &&
+        // On a blank only the background shows (and an underline or
+        // reverse video): the viewer spends no bytes on the rest.
+        const bool blank = cell.glyph == " " && !expected.reverse;
+        const bool same = (blank || (cell.foreground == expected.foreground &&
+                                     cell.bold == expected.bold && cell.blink == expected.blink)) &&
                           cell.background == expected.background &&
-                          cell.bold == expected.bold && cell.blink == expected.blink &&
                           cell.underline == expected.underline && cell.reverse == expected.reverse;
         if (!same && ++differences <= 5) {
           ADD_FAILURE() << "row " << row << " column " << column << " attribute " << std::hex

@@ -1,0 +1,126 @@
+// Brings a terminal from what it shows to the PC's screen in few bytes.
+//
+// The painter remembers what each cell of the terminal looks like and sends
+// only the cells whose look changes: a run of changed cells in one go, a
+// blank end of a row as one erase, a text area that moved as a scroll of
+// rows 1 to 23 (kept as the terminal's scroll region while the painter owns
+// the screen), the cursor by the shortest of the moves the terminal knows,
+// and the colours and attributes only where they change, as one sequence
+// where the terminal's strings allow it. Nothing is reset between updates:
+// the attributes go back to normal only when the screen is handed back.
+// Every byte comes from the terminal's own strings (TerminalStrings).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frontend/terminal/cell_style.h"
+#include "frontend/terminal/terminal_strings.h"
+#include "platform/platform.h"
+
+namespace paginex {
+
+class ScreenPainter {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  // The PC's cells, character in the low byte and attribute in the high byte.
+  using Cells = std::array<uint16_t, kRows * kColumns>;
+
+  // `glyphs` are the bytes that show each code page 437 character in the
+  // terminal's encoding.
+  ScreenPainter(TerminalStrings strings, ColourDepth depth,
+                const std::array<std::string, 256>& glyphs);
+
+  // The window's size; the PC's screen stands at its top left. Anything
+  // other than the size it had makes the next Paint draw everything.
+  void SetWindow(int rows, int columns);
+
+  // Appends to `out` what takes the terminal over: the alternate screen,
+  // the keypad's keys. The first Paint clears and draws everything.
+  void Enter(std::string& out);
+  // Appends what brings the terminal to `cells` with the cursor at
+  // `cursor`, or hidden without one.
+  void Paint(const Cells& cells, std::optional<CursorPosition> cursor, std::string& out);
+  // Appends what hands the terminal over to a child program or a notice:
+  // attributes off, the whole window as the scroll region, the keypad as
+  // before, the cursor shown.
+  void Release(std::string& out);
+  // Appends what hands the terminal back for good: Release, and the
+  // terminal's normal screen again. With `keep` the screen last painted is drawn again on the
+  // terminal's normal screen, so that it stays there, with the cursor at the
+  // start of its bottom row.
+  void Leave(const Cells* keep, std::string& out);
+  // The bytes that put the terminal back when the process is ended by a
+  // signal (no drawing).
+  std::string Restoring() const;
+  // What the terminal shows is no longer known (a child program wrote on
+  // it): the next Paint draws everything.
+  void Forget();
+
+ private:
+  // How a cell looks: its glyph and the style it needs. A blank needs only
+  // its background (and the attributes that show on a blank).
+  struct Look {
+    uint8_t character = 0;
+    CellStyle style;
+    bool operator==(const Look&) const = default;
+  };
+  using Looks = std::array<Look, kRows * kColumns>;
+
+  Look LookOf(uint16_t cell) const;
+  bool IsBlank(const Look& look) const;
+  // What an erase or a scroll leaves in a cell: a blank in the pen's
+  // background where the terminal erases in colour.
+  Look ErasedLook() const;
+
+  void ClearAll(const Looks& wanted, std::string& out);
+  void ScrollTextArea(const Looks& wanted, std::string& out);
+  void PaintRow(int row, const Looks& wanted, std::string& out);
+  void PutCell(int row, int column, const Look& look, std::string& out);
+
+  // Pen: the colours and attributes the next character gets.
+  void SetPen(const CellStyle& style, std::string& out);
+  // Whether a character in the pen's style shows as `look`.
+  bool PenShows(const Look& look) const;
+  // Cursor moves.
+  void MoveTo(int row, int column, std::string& out);
+  std::string CheapestMove(int row, int column);
+  std::string ColumnMove(int row, int from, int to);
+  void UseTextRegion(bool on, std::string& out);
+  void ShowCursor(bool visible, std::string& out);
+  void DrawOnNormalScreen(const Cells& cells, std::string& out);
+
+  const std::string& CursorAddress(int row, int column);
+
+  TerminalStrings strings_;
+  ColourDepth depth_;
+  const std::array<std::string, 256>& glyphs_;
+  std::array<CellStyle, 256> styles_{};  // of each attribute
+  int window_rows_ = kRows;
+  int window_columns_ = kColumns;
+
+  Looks shown_{};
+  bool shown_valid_ = false;
+  CellStyle pen_;
+  bool pen_known_ = false;
+  // Where the cursor stands; column kColumns after the last column was
+  // written, until the next character or a carriage return (deferred wrap).
+  int row_ = 0;
+  int column_ = 0;
+  bool cursor_known_ = false;
+  bool cursor_visible_ = true;
+  bool text_region_ = false;  // rows 1 to 23 are the scroll region
+  bool entered_screen_ = false;
+  // Cursor addresses worked out so far (the parameterised strings are slow
+  // to fill in at every move).
+  std::array<std::string, kRows * kColumns> addresses_;
+};
+
+// The bytes that show each code page 437 character in the encoding of the
+// locale (LC_CTYPE); "?" where it has no such character.
+std::array<std::string, 256> GlyphsForLocale();
+
+}  // namespace paginex
