@@ -427,43 +427,43 @@ class FileTest : public EmulatedPcTest {
 
 TEST_F(FileTest, CreateTruncatesAndOpenKeepsTheContents) {
   const std::string name = PathOf("out.txt");
-  DosHandle file = pc.CreateFile(name.c_str(), 0);
+  DosResult file = pc.CreateFile(name.c_str(), 0);
   ASSERT_TRUE(file.ok);
-  Write(file.handle, "hello world");
-  pc.CloseFile(file.handle);
+  Write(file.value, "hello world");
+  pc.CloseFile(file.value);
   EXPECT_EQ(Contents("out.txt"), "hello world");
 
   file = pc.OpenFile(name.c_str(), 2);
   ASSERT_TRUE(file.ok);
-  Write(file.handle, "HE");
-  pc.CloseFile(file.handle);
+  Write(file.value, "HE");
+  pc.CloseFile(file.value);
   EXPECT_EQ(Contents("out.txt"), "HEllo world");
 
   file = pc.CreateFile(name.c_str(), 0);
   ASSERT_TRUE(file.ok);
-  Write(file.handle, "hi");
-  pc.CloseFile(file.handle);
+  Write(file.value, "hi");
+  pc.CloseFile(file.value);
   EXPECT_EQ(Contents("out.txt"), "hi");
 }
 
 TEST_F(FileTest, BlanksEndingANameAreIgnoredAsOnDos) {
   const std::string name = PathOf("out.txt") + "   ";
-  DosHandle file = pc.CreateFile(name.c_str(), 0);
+  DosResult file = pc.CreateFile(name.c_str(), 0);
   ASSERT_TRUE(file.ok);
-  Write(file.handle, "text");
-  pc.CloseFile(file.handle);
+  Write(file.value, "text");
+  pc.CloseFile(file.value);
   EXPECT_EQ(Contents("out.txt"), "text");
   file = pc.OpenFile(name.c_str(), 2);
   ASSERT_TRUE(file.ok);
-  pc.CloseFile(file.handle);
+  pc.CloseFile(file.value);
 }
 
 TEST_F(FileTest, OpenForReadingOnlyWritesNothing) {
   std::ofstream(PathOf("in.txt")) << "keep";
-  const DosHandle file = pc.OpenFile(PathOf("in.txt").c_str(), 0);
+  const DosResult file = pc.OpenFile(PathOf("in.txt").c_str(), 0);
   ASSERT_TRUE(file.ok);
-  Write(file.handle, "lost");
-  pc.CloseFile(file.handle);
+  Write(file.value, "lost");
+  pc.CloseFile(file.value);
   EXPECT_EQ(Contents("in.txt"), "keep");
 }
 
@@ -484,18 +484,18 @@ TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWriting) {
 }
 
 TEST_F(FileTest, HandlesStartAtFiveAndAreReused) {
-  const DosHandle first = pc.CreateFile(PathOf("a").c_str(), 0);
-  const DosHandle second = pc.CreateFile(PathOf("b").c_str(), 0);
-  EXPECT_EQ(first.handle, 5);
-  EXPECT_EQ(second.handle, 6);
-  pc.CloseFile(first.handle);
-  EXPECT_EQ(pc.CreateFile(PathOf("c").c_str(), 0).handle, 5);
+  const DosResult first = pc.CreateFile(PathOf("a").c_str(), 0);
+  const DosResult second = pc.CreateFile(PathOf("b").c_str(), 0);
+  EXPECT_EQ(first.value, 5);
+  EXPECT_EQ(second.value, 6);
+  pc.CloseFile(first.value);
+  EXPECT_EQ(pc.CreateFile(PathOf("c").c_str(), 0).value, 5);
 
   // Unknown handles are ignored; 1 is not the host's standard output.
   Write(1, "not shown");
   Write(99, "nowhere");
   pc.CloseFile(99);
-  Write(second.handle, "b");
+  Write(second.value, "b");
   EXPECT_EQ(Contents("b"), "b");
 }
 

@@ -3,10 +3,14 @@
 // folder.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,8 +43,57 @@ std::vector<uint16_t> Screen(const ViewerRun& run) {
   return cells;
 }
 
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A limit on the size of the files the process writes, as `ulimit -f` sets.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    const rlimit limit{bytes, previous_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+};
+
+// A text longer than every limit the tests set.
+std::string LongText() {
+  std::string text;
+  for (int line = 1; line <= 300; ++line) text += "Line " + std::to_string(line) + " of a long text\r\n";
+  return text;
+}
+
+constexpr char kDiskFull[] = "  The text was not written whole: the disk is full. Press any key.";
+
 class DocumentExportTest : public ::testing::Test {
  protected:
+  // T to `name` from the second page: the notice stands below the prompt
+  // and the viewer waits for a key, which brings back the page shown before.
+  void ExpectNotice(const std::string& text, const std::string& name, const std::string& notice) {
+    const std::string keys = "PgDn T \"" + name + "\" Enter";
+    const ViewerRun stopped(text, keys);
+    EXPECT_FALSE(stopped.Terminated());
+    EXPECT_EQ(stopped.Trimmed(5).substr(0, 9 + name.size()), "  ENTER: " + name);
+    EXPECT_EQ(stopped.Trimmed(6), "");
+    EXPECT_EQ(stopped.Trimmed(7), notice);
+    EXPECT_TRUE(stopped.RowHasAttribute(7, 0x1F)) << "in the text attribute";
+    const ViewerRun before(text, "PgDn");
+    const ViewerRun after(text, keys + " Space");
+    EXPECT_EQ(Screen(after), Screen(before)) << "the page shown before";
+  }
+
   ScratchFolder folder;
 };
 
@@ -52,10 +105,62 @@ TEST_F(DocumentExportTest, WritesExactlyTheStoredText) {
   EXPECT_EQ(folder.Read("out.txt"), text);
 }
 
+// The file is written beside the old one and takes its place, with its
+// permissions; nothing else is left in the folder.
 TEST_F(DocumentExportTest, AnExistingFileIsReplaced) {
   folder.Write("out.txt", std::string(5000, 'o'));
+  ::chmod(folder.Path("out.txt").c_str(), 0640);
   ViewerRun run(kText, "T \"out.txt\" Enter");
   EXPECT_EQ(folder.Read("out.txt"), kText);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.txt"});
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.Path("out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(DocumentExportTest, ANameThatCannotBeCreatedIsReported) {
+  ExpectNotice(Document(60), "no/such/folder/out.txt",
+               "  The file cannot be created or opened: path not found. Press any key.");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "something was written";
+}
+
+TEST_F(DocumentExportTest, AFullDeviceIsReported) {
+  ExpectNotice(Document(60), "/dev/full", kDiskFull);
+}
+
+// Past the file size limit the write stops short (the limit's signal does
+// not end the viewer): a new file is removed and a replaced one is left as
+// it was.
+TEST_F(DocumentExportTest, AWritePastTheFileSizeLimitKeepsWhatWasThere) {
+  folder.Write("kept.txt", "the old text");
+  const ScopedFileSizeLimit limit(1000);
+  for (const char* name : {"new.txt", "kept.txt"}) ExpectNotice(LongText(), name, kDiskFull);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"kept.txt"});
+  EXPECT_EQ(folder.Read("kept.txt"), "the old text");
+}
+
+// A file system that fills up during the write: a tmpfs of one page, where
+// mounting one is allowed.
+TEST_F(DocumentExportTest, AFullFileSystemKeepsWhatWasThere) {
+  const std::filesystem::path full = folder.Path("full");
+  std::filesystem::create_directory(full);
+  if (::mount("paginex-test", full.c_str(), "tmpfs", 0, "size=4k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  folder.Write("full/kept.txt", "the old text");
+  for (const char* name : {"full/new.txt", "full/kept.txt"}) {
+    ExpectNotice(LongText(), name, kDiskFull);
+  }
+  EXPECT_EQ(Names(full), std::set<std::string>{"kept.txt"});
+  EXPECT_EQ(folder.Read("full/kept.txt"), "the old text");
+  ::umount(full.c_str());
+}
+
+TEST_F(DocumentExportTest, APrinterThatFailsIsReported) {
+  std::filesystem::create_directory(folder.Path("bin"));
+  folder.WriteScript("bin/lp", "cat > /dev/null; exit 1");
+  const ScopedVariable path("PATH", folder.Path("bin").string());
+  ExpectNotice(Document(60), "LPT1", "  The file could not be closed: write fault. Press any key.");
 }
 
 // A memory file sealed against shrinking: creating it, which would empty
@@ -84,7 +189,7 @@ TEST_F(DocumentExportTest, BlanksEndingTheNameAreIgnoredAsDosIgnoresThem) {
 }
 
 TEST_F(DocumentExportTest, NothingIsWrittenOnEscOrWhereNoFileCanBe) {
-  for (const char* keys : {"T \"out.txt\" Esc", "T Enter", "T \"no/such/folder/out.txt\" Enter"}) {
+  for (const char* keys : {"T \"out.txt\" Esc", "T Enter Space", "T \"no/such/folder/out.txt\" Enter Space"}) {
     ViewerRun run(kText, keys);
     EXPECT_FALSE(run.Terminated()) << keys;
   }
@@ -98,6 +203,13 @@ TEST_F(DocumentExportTest, LptOneReachesThePrintSpooler) {
   ViewerRun run(kText, "T \"LPT1\" Enter");
   EXPECT_EQ(folder.Read("printed"), kText);
   EXPECT_FALSE(folder.Exists("LPT1"));
+}
+
+TEST_F(DocumentExportTest, WithoutASpoolerLptOneIsAFileNamedLptOne) {
+  const ScopedVariable path("PATH", folder.Path("bin").string());  // an empty PATH
+  ViewerRun run(kText, "T \"lpt1:\" Enter");
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"LPT1"});
+  EXPECT_EQ(folder.Read("LPT1"), kText);
 }
 
 // Every way out of the prompt redraws the page shown before, at the same

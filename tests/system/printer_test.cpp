@@ -54,11 +54,11 @@ class PrinterTest : public ::testing::Test {
     return jobs;
   }
 
-  void Print(DosHandle file) {
+  void Print(DosResult file) {
     ASSERT_TRUE(file.ok);
-    pc.WriteFile(file.handle, reinterpret_cast<const uint8_t*>("Hello, "), 7);
-    pc.WriteFile(file.handle, reinterpret_cast<const uint8_t*>("printer\r\n"), 9);
-    pc.CloseFile(file.handle);
+    pc.WriteFile(file.value, reinterpret_cast<const uint8_t*>("Hello, "), 7);
+    pc.WriteFile(file.value, reinterpret_cast<const uint8_t*>("printer\r\n"), 9);
+    pc.CloseFile(file.value);
   }
 
   ScratchFolder folder;
@@ -79,9 +79,9 @@ TEST_F(PrinterTest, EachOpeningIsOneJobForTheSpooler) {
 
 TEST_F(PrinterTest, APortClosedWithNothingWrittenPrintsNothing) {
   InstallSpooler("lp");
-  const DosHandle file = pc.OpenFile("LPT1", 0);
+  const DosResult file = pc.OpenFile("LPT1", 0);
   ASSERT_TRUE(file.ok);
-  pc.CloseFile(file.handle);
+  pc.CloseFile(file.value);
   EXPECT_TRUE(Jobs().empty());
 }
 
@@ -92,18 +92,35 @@ TEST_F(PrinterTest, LprServesWhenLpIsNotInstalled) {
 }
 
 TEST_F(PrinterTest, WithoutASpoolerThePortIsAFileOfThatName) {
-  Print(pc.CreateFile("LPT1", 0));
+  for (const char* name : {"lpt1:", "LPT1", "lpt2  "}) {
+    Print(pc.CreateFile(name, 0));
+  }
   EXPECT_EQ(folder.Read("LPT1"), "Hello, printer\r\n");
+  EXPECT_EQ(folder.Read("LPT2"), "Hello, printer\r\n");
+  EXPECT_FALSE(folder.Exists("lpt1:"));
+  EXPECT_FALSE(folder.Exists("lpt2"));
   EXPECT_TRUE(Jobs().empty());
+}
+
+// A spooler that refuses the job is a printer that failed: closing the port
+// says so.
+TEST_F(PrinterTest, AJobTheSpoolerRefusesFailsTheClose) {
+  folder.WriteScript("bin/lp", "cat > /dev/null; exit 1");
+  const DosResult file = pc.CreateFile("LPT1", 0);
+  ASSERT_TRUE(file.ok);
+  pc.WriteFile(file.value, reinterpret_cast<const uint8_t*>("x"), 1);
+  const DosResult closed = pc.CloseFile(file.value);
+  EXPECT_FALSE(closed.ok);
+  EXPECT_EQ(closed.value, kDosWriteFault);
 }
 
 TEST_F(PrinterTest, AJobLeftOpenIsPrintedWhenThePcGoesAway) {
   InstallSpooler("lp");
   {
     EmulatedPc other(host, 3, 0, {});
-    const DosHandle file = other.CreateFile("LPT1", 0);
+    const DosResult file = other.CreateFile("LPT1", 0);
     ASSERT_TRUE(file.ok);
-    other.WriteFile(file.handle, reinterpret_cast<const uint8_t*>("left open"), 9);
+    other.WriteFile(file.value, reinterpret_cast<const uint8_t*>("left open"), 9);
   }
   EXPECT_EQ(Jobs(), std::vector<std::string>{"left open"});
 }

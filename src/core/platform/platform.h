@@ -29,11 +29,26 @@ struct Window {
   uint8_t right;
 };
 
-// A DOS handle, or a failure (the carry flag set on return).
-struct DosHandle {
+// What a DOS file service answers: the carry flag clear and AX holding its
+// result (a handle, a count of bytes written), or the carry flag set and AX
+// holding a DOS error code.
+struct DosResult {
   bool ok;
-  uint16_t handle;
+  uint16_t value;
 };
+
+// DOS error codes (AX with the carry flag set).
+inline constexpr uint16_t kDosFileNotFound = 0x02;
+inline constexpr uint16_t kDosPathNotFound = 0x03;
+inline constexpr uint16_t kDosTooManyOpenFiles = 0x04;
+inline constexpr uint16_t kDosAccessDenied = 0x05;
+inline constexpr uint16_t kDosInvalidHandle = 0x06;
+inline constexpr uint16_t kDosInvalidDrive = 0x0F;
+inline constexpr uint16_t kDosWriteProtected = 0x13;
+inline constexpr uint16_t kDosDriveNotReady = 0x15;
+inline constexpr uint16_t kDosWriteFault = 0x1D;
+inline constexpr uint16_t kDosGeneralFailure = 0x1F;
+inline constexpr uint16_t kDosSharingViolation = 0x20;
 
 // The parameter block of the load-and-execute service. The command tail is
 // a buffer of the viewer's own (a near address in the program's segment on
@@ -82,10 +97,12 @@ class Platform {
 
   // --- DOS services ---
   virtual void PrintString(const char* text) = 0;                    // INT 21h, function 09h ("$" ends it)
-  virtual DosHandle CreateFile(const char* name, uint16_t attributes) = 0;  // INT 21h, function 3Ch
-  virtual DosHandle OpenFile(const char* name, uint8_t access) = 0;  // INT 21h, function 3Dh
-  virtual void WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) = 0;  // INT 21h, function 40h
-  virtual void CloseFile(uint16_t handle) = 0;                       // INT 21h, function 3Eh
+  virtual DosResult CreateFile(const char* name, uint16_t attributes) = 0;  // INT 21h, function 3Ch
+  virtual DosResult OpenFile(const char* name, uint8_t access) = 0;  // INT 21h, function 3Dh
+  // A full disk is no error: fewer bytes than asked are written.
+  virtual DosResult WriteFile(uint16_t handle, const uint8_t* buffer,
+                              uint16_t count) = 0;                   // INT 21h, function 40h
+  virtual DosResult CloseFile(uint16_t handle) = 0;                  // INT 21h, function 3Eh
   virtual void ResizeMemory(uint16_t paragraphs) = 0;                // INT 21h, function 4Ah
   // The program's path is the NUL-terminated text at path_segment:path_offset.
   virtual void LoadAndExecute(uint16_t path_segment, uint16_t path_offset,

@@ -15,6 +15,63 @@ constexpr uint8_t kPromptRow = 2;
 constexpr uint16_t kNormalFile = 0;   // no read-only, hidden or system attribute
 constexpr uint8_t kReadWrite = 2;
 
+// The notice stands two rows below the field, in the text attribute, and
+// is one line of at most 79 characters: "  ", what failed, ": ", why, and
+// the request for a key.
+constexpr uint8_t kNoticeRow = 7;
+constexpr char kNoticeIndent[] = "  $";
+constexpr char kNoticeEnd[] = ". Press any key.$";
+
+struct StepText {
+  ExportStep step;
+  const char* text;
+};
+constexpr StepText kStepTexts[] = {
+    {ExportStep::kCreate, "The file cannot be created or opened: $"},
+    {ExportStep::kWrite, "The text could not be written: $"},
+    {ExportStep::kDiskFull, "The text was not written whole: the disk is full$"},
+    {ExportStep::kClose, "The file could not be closed: $"},
+};
+
+struct ErrorText {
+  uint16_t code;
+  const char* text;
+};
+constexpr ErrorText kErrorTexts[] = {
+    {kDosFileNotFound, "file not found$"},
+    {kDosPathNotFound, "path not found$"},
+    {kDosTooManyOpenFiles, "too many open files$"},
+    {kDosAccessDenied, "access denied$"},
+    {kDosInvalidHandle, "invalid handle$"},
+    {kDosInvalidDrive, "invalid drive$"},
+    {kDosWriteProtected, "the disk is write-protected$"},
+    {kDosDriveNotReady, "the drive is not ready$"},
+    {kDosWriteFault, "write fault$"},
+    {kDosGeneralFailure, "general failure$"},
+    {kDosSharingViolation, "sharing violation$"},
+};
+
+const char* StepTextOf(ExportStep step) {
+  for (const StepText& entry : kStepTexts) {
+    if (entry.step == step) return entry.text;
+  }
+  return "$";
+}
+
+// "DOS error 0053h" for a code without a text of its own.
+class ErrorCodeText {
+ public:
+  explicit ErrorCodeText(uint16_t code) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 4; ++i) text_[kFirstDigit + i] = kDigits[(code >> (12 - 4 * i)) & 0x0F];
+  }
+  const char* Text() const { return text_; }
+
+ private:
+  static constexpr int kFirstDigit = 10;
+  char text_[17] = "DOS error 0000h$";
+};
+
 }  // namespace
 
 Ending DocumentExport::WriteDocument() {
@@ -26,17 +83,45 @@ Ending DocumentExport::WriteDocument() {
   auto& field = editor_.FileNameField;
   if (editor_.EditField(field).character != kCharEnter) return Ending::DisplayCycle();
   // The name goes to DOS exactly as the field holds it, blanks included.
-  const DosHandle file = CreateOrOpen(reinterpret_cast<const char*>(field.buffer));
-  if (!file.ok) return Ending::DisplayCycle();
-  platform_.WriteFile(file.handle, document_.Text(), document_.TextLength());
-  platform_.CloseFile(file.handle);
+  const ExportFailure failure = WriteText(reinterpret_cast<const char*>(field.buffer));
+  if (failure.step != ExportStep::kNone) ReportFailure(failure);
   return Ending::DisplayCycle();
 }
 
-DosHandle DocumentExport::CreateOrOpen(const char* name) {
-  const DosHandle created = platform_.CreateFile(name, kNormalFile);
+DosResult DocumentExport::CreateOrOpen(const char* name) {
+  const DosResult created = platform_.CreateFile(name, kNormalFile);
   if (created.ok) return created;
-  return platform_.OpenFile(name, kReadWrite);
+  const DosResult opened = platform_.OpenFile(name, kReadWrite);
+  return opened.ok ? opened : created;
+}
+
+ExportFailure DocumentExport::WriteText(const char* name) {
+  const DosResult file = CreateOrOpen(name);
+  if (!file.ok) return {ExportStep::kCreate, file.value};
+  const uint16_t length = document_.TextLength();
+  const DosResult written = platform_.WriteFile(file.value, document_.Text(), length);
+  const DosResult closed = platform_.CloseFile(file.value);
+  if (!written.ok) return {ExportStep::kWrite, written.value};
+  // DOS tells of a full disk only by writing fewer bytes than asked.
+  if (written.value < length) return {ExportStep::kDiskFull, 0};
+  if (!closed.ok) return {ExportStep::kClose, closed.value};
+  return {ExportStep::kNone, 0};
+}
+
+void DocumentExport::ReportFailure(ExportFailure failure) {
+  platform_.SetCursorPosition(kNoticeRow, 0);
+  platform_.PrintString(kNoticeIndent);
+  platform_.PrintString(StepTextOf(failure.step));
+  if (failure.step != ExportStep::kDiskFull) {
+    const ErrorCodeText code_text(failure.error);
+    const char* reason = code_text.Text();
+    for (const ErrorText& entry : kErrorTexts) {
+      if (entry.code == failure.error) reason = entry.text;
+    }
+    platform_.PrintString(reason);
+  }
+  platform_.PrintString(kNoticeEnd);
+  platform_.WaitKey();
 }
 
 }  // namespace paginex

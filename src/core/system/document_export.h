@@ -1,5 +1,7 @@
 // The T command: asks for a file or device name on the cleared text area and
-// writes the whole document text to it in one piece.
+// writes the whole document text to it in one piece. When the text does not
+// reach the file whole, a one-line notice on the prompt screen says what
+// failed, and a key ends it.
 #pragma once
 
 #include "document/document_image.h"
@@ -9,6 +11,20 @@
 #include "screen/screen.h"
 
 namespace paginex {
+
+// The step of writing the text that failed, if any.
+enum class ExportStep : uint8_t {
+  kNone,
+  kCreate,     // the name can be neither created nor opened
+  kWrite,      // the write service failed
+  kDiskFull,   // it wrote fewer bytes than the text has
+  kClose,      // the close service failed
+};
+
+struct ExportFailure {
+  ExportStep step;
+  uint16_t error;  // the DOS error code; none for kDiskFull
+};
 
 class DocumentExport {
  public:
@@ -27,7 +43,13 @@ class DocumentExport {
  private:
   // Creates the file, emptying one that exists; a name that cannot be
   // created is opened for reading and writing instead, keeping its bytes.
-  DosHandle CreateOrOpen(const char* name);
+  // When both fail, the answer carries the creation's error.
+  DosResult CreateOrOpen(const char* name);
+  // Writes the text to `name` and closes the file; the handle is closed
+  // whatever the write did.
+  ExportFailure WriteText(const char* name);
+  // The notice below the prompt, then a wait for a key.
+  void ReportFailure(ExportFailure failure);
 
   Platform& platform_;
   const DocumentImage& document_;

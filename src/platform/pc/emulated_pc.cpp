@@ -174,7 +174,9 @@ namespace {
 
 // DOS ignores the blanks that end a file name (names are padded with blanks
 // to their eight and three characters); a host file keeps them, so they go.
+// A printer port reached without a spooler is a file of the port's name.
 std::string HostFileName(const char* name) {
+  if (IsPrinterName(name)) return PrinterPortName(name);
   std::string host = name;
   host.erase(host.find_last_not_of(' ') + 1);
   return host;
@@ -182,41 +184,46 @@ std::string HostFileName(const char* name) {
 
 }  // namespace
 
-DosHandle EmulatedPc::CreateFile(const char* name, uint16_t /*attributes*/) {
-  if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
+DosResult EmulatedPc::CreateFile(const char* name, uint16_t /*attributes*/) {
+  if (const std::optional<DosResult> printer = OpenPrinter(name)) return *printer;
   // The DOS attributes (read-only, hidden, system) have no use here: the
   // viewer creates plain files.
-  return AddFileHandle(::open(HostFileName(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  uint16_t error = 0;
+  std::optional<HostFile> file = HostFile::Create(HostFileName(name), error);
+  if (!file) return {false, error};
+  return AddFileHandle(std::move(*file));
 }
 
-DosHandle EmulatedPc::OpenFile(const char* name, uint8_t access) {
+DosResult EmulatedPc::OpenFile(const char* name, uint8_t access) {
   // Bits 0 to 2 choose the access; the sharing bits above them mean nothing
   // to a single program.
   constexpr int kAccessFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  constexpr uint16_t kInvalidAccess = 0x0C;
   const uint8_t mode = access & 0x07;
-  if (mode >= std::size(kAccessFlags)) return {false, 0};
-  if (const std::optional<DosHandle> printer = OpenPrinter(name)) return *printer;
-  return AddFileHandle(::open(HostFileName(name).c_str(), kAccessFlags[mode] | O_CLOEXEC));
+  if (mode >= std::size(kAccessFlags)) return {false, kInvalidAccess};
+  if (const std::optional<DosResult> printer = OpenPrinter(name)) return *printer;
+  uint16_t error = 0;
+  std::optional<HostFile> file = HostFile::Open(HostFileName(name), kAccessFlags[mode], error);
+  if (!file) return {false, error};
+  return AddFileHandle(std::move(*file));
 }
 
-void EmulatedPc::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
+DosResult EmulatedPc::WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) {
   const auto file = open_files_.find(handle);
-  if (file == open_files_.end()) return;
-  size_t written = 0;
-  while (written < count) {
-    const ssize_t result = ::write(file->second.descriptor, buffer + written, count - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;  // like DOS, a failed write only reports fewer bytes
-    written += static_cast<size_t>(result);
-  }
+  if (file == open_files_.end()) return {false, kDosInvalidHandle};
+  return file->second.file.Write(buffer, count);
 }
 
-void EmulatedPc::CloseFile(uint16_t handle) {
+DosResult EmulatedPc::CloseFile(uint16_t handle) {
   const auto file = open_files_.find(handle);
-  if (file == open_files_.end()) return;
-  if (!file->second.spooler.empty()) SendToSpooler(file->second.spooler, file->second.descriptor);
-  ::close(file->second.descriptor);
+  if (file == open_files_.end()) return {false, kDosInvalidHandle};
+  // A print job that the spooler does not take is a printer that failed.
+  const bool printed = file->second.spooler.empty() ||
+                       SendToSpooler(file->second.spooler, file->second.file.Descriptor());
+  const DosResult closed = file->second.file.Close();
   open_files_.erase(file);
+  if (!printed) return {false, kDosWriteFault};
+  return closed;
 }
 
 void EmulatedPc::ResizeMemory(uint16_t paragraphs) { resized_paragraphs_ = paragraphs; }
@@ -372,24 +379,25 @@ void EmulatedPc::RefillKeyboardBuffer() {
 }
 
 // Gives an opened host file the lowest free DOS handle, as DOS does.
-DosHandle EmulatedPc::AddFileHandle(int descriptor, std::string spooler) {
-  if (descriptor < 0) return {false, 0};
+DosResult EmulatedPc::AddFileHandle(HostFile file, std::string spooler) {
   uint16_t handle = kFirstFileHandle;
   for (const auto& entry : open_files_) {
     if (entry.first != handle) break;
     ++handle;
   }
-  open_files_.emplace(handle, DosFile{descriptor, std::move(spooler)});
+  open_files_.emplace(handle, DosFile{std::move(file), std::move(spooler)});
   return {true, handle};
 }
 
 // The bytes written to the printer gather in an anonymous memory file, so
 // the spooler gets them as one job however many writes there were.
-std::optional<DosHandle> EmulatedPc::OpenPrinter(const char* name) {
+std::optional<DosResult> EmulatedPc::OpenPrinter(const char* name) {
   if (!IsPrinterName(name)) return std::nullopt;
   std::string spooler = FindPrintSpooler();
   if (spooler.empty()) return std::nullopt;
-  return AddFileHandle(::memfd_create("paginex print job", MFD_CLOEXEC), std::move(spooler));
+  const int job = ::memfd_create("paginex print job", MFD_CLOEXEC);
+  if (job < 0) return DosResult{false, kDosTooManyOpenFiles};
+  return AddFileHandle(HostFile(job), std::move(spooler));
 }
 
 // The block is the "NAME=value" strings, each ended by a NUL, and one more

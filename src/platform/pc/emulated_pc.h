@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/pc/host_files.h"
 
 namespace paginex {
 
@@ -82,10 +83,10 @@ class EmulatedPc final : public Platform {
   void DisableInterrupts() override;
   void EnableInterrupts() override;
   void PrintString(const char* text) override;
-  DosHandle CreateFile(const char* name, uint16_t attributes) override;
-  DosHandle OpenFile(const char* name, uint8_t access) override;
-  void WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) override;
-  void CloseFile(uint16_t handle) override;
+  DosResult CreateFile(const char* name, uint16_t attributes) override;
+  DosResult OpenFile(const char* name, uint8_t access) override;
+  DosResult WriteFile(uint16_t handle, const uint8_t* buffer, uint16_t count) override;
+  DosResult CloseFile(uint16_t handle) override;
   void ResizeMemory(uint16_t paragraphs) override;
   void LoadAndExecute(uint16_t path_segment, uint16_t path_offset,
                       const ExecParameterBlock& block) override;
@@ -131,10 +132,10 @@ class EmulatedPc final : public Platform {
   void LineFeed();
   void ScrollWindow(uint8_t lines, uint8_t fill, Window window, ScrollDirection direction);
   void RefillKeyboardBuffer();
-  DosHandle AddFileHandle(int descriptor, std::string spooler = "");
+  DosResult AddFileHandle(HostFile file, std::string spooler = "");
   // A print job for a printer name when a spooler is installed; nothing
   // otherwise, and the name is then taken as a file's.
-  std::optional<DosHandle> OpenPrinter(const char* name);
+  std::optional<DosResult> OpenPrinter(const char* name);
   void BuildEnvironmentBlock(const std::vector<std::string>& environment);
   std::string ReadFarString(uint16_t segment, uint16_t offset);
 
@@ -153,7 +154,7 @@ class EmulatedPc final : public Platform {
   // An open DOS handle: a host file, or a print job that goes to `spooler`
   // when it is closed.
   struct DosFile {
-    int descriptor;
+    HostFile file;
     std::string spooler;  // "" for a file
   };
   std::map<uint16_t, DosFile> open_files_;

@@ -48,6 +48,10 @@ bool IsPrinterName(const char* name) {
   return rest.find_first_not_of(' ') == std::string_view::npos;
 }
 
+std::string PrinterPortName(const char* name) {
+  return std::string("LPT") + name[3];
+}
+
 std::string FindPrintSpooler() {
   for (const std::string_view command : {"lp", "lpr"}) {
     std::string found = FindOnPath(command);
@@ -56,10 +60,13 @@ std::string FindPrintSpooler() {
   return "";
 }
 
-void SendToSpooler(const std::string& spooler, int job) {
+bool SendToSpooler(const std::string& spooler, int job) {
   // A port opened and closed without a byte written prints nothing.
-  if (::lseek(job, 0, SEEK_END) <= 0 || ::lseek(job, 0, SEEK_SET) != 0) return;
-  RunHostProgramOnInput(spooler, job);
+  const off_t length = ::lseek(job, 0, SEEK_END);
+  if (length == 0) return true;
+  if (length < 0 || ::lseek(job, 0, SEEK_SET) != 0) return false;
+  const ChildResult result = RunHostProgramOnInput(spooler, job);
+  return result.started && result.exit_status == 0;
 }
 
 }  // namespace paginex
