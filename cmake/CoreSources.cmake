@@ -13,6 +13,8 @@ cmake_path(NORMAL_PATH PAGINEX_CORE_STD_DIR)
 set(paginex_core_files
   document/document_image.h
   document/line_order.h
+  document/text_bytes.h
+  document/viewer_messages.h
   platform/keys.h
   platform/platform.h
   screen/draw_outcome.h

@@ -41,7 +41,7 @@ struct ScriptEvent {
 };
 
 // A wait of more than a day of ticks is refused as a mistake.
-inline constexpr uint32_t kMaxWaitTicks = 0x1800B0;
+inline constexpr uint32_t kMaxWaitTicks = kTicksPerDay;
 
 struct ParsedKeyScript {
   std::vector<ScriptEvent> events;

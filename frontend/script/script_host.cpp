@@ -9,8 +9,6 @@ namespace paginex {
 namespace {
 
 constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kTabWidth = 8;
 
 // As the DOS console writes a program's output: LF as CR LF (host programs
@@ -19,9 +17,9 @@ constexpr uint8_t kTabWidth = 8;
 void WriteConsoleOutput(EmulatedPc& pc, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte == kLineFeed) {
-      pc.TeletypeOutput(kCarriageReturn);
-      pc.TeletypeOutput(kLineFeed);
+    if (byte == kTeletypeLineFeed) {
+      pc.TeletypeOutput(kTeletypeCarriageReturn);
+      pc.TeletypeOutput(kTeletypeLineFeed);
     } else if (byte == kTab) {
       do {
         pc.TeletypeOutput(' ');

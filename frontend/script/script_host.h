@@ -35,7 +35,6 @@ struct ChildProgram {
 class ScriptHost final : public PcHost {
  public:
   static constexpr uint32_t kSubTicksPerTick = 64;
-  static constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here
   static constexpr std::chrono::milliseconds kChildTimeLimit{10'000};
 
   ScriptHost(std::vector<ScriptEvent> script, uint32_t start_ticks);

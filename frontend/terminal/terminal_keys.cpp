@@ -74,7 +74,8 @@ constexpr FinalKey kSingleShiftKeys[] = {
 // The control codes that are not Ctrl with a letter, and the keys that give
 // them (Ctrl+@ is Ctrl+2, Ctrl+^ is Ctrl+6, Ctrl+_ is Ctrl+-).
 constexpr KeyPress kControlKeys[] = {
-    {0x00, 0x03}, {0x1C, 0x2B}, {0x1D, 0x1B}, {0x1E, 0x07}, {0x1F, 0x0C},
+    {0x00, TypingScan('2')}, {0x1C, TypingScan('\\')}, {0x1D, TypingScan(']')},
+    {0x1E, TypingScan('6')}, {0x1F, TypingScan('-')},
 };
 
 std::optional<KeyPress> KeyForCode(uint32_t code) {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace paginex {
+#include "platform/platform.h"
 
-inline constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps to 0 here
+namespace paginex {
 
 // The tick count `microseconds` after midnight.
 uint32_t TicksAt(int64_t microseconds);

@@ -26,7 +26,6 @@ using testing::ViewerRun;
 
 auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
-constexpr uint32_t kMidnight = 0x1800B0;  // the BIOS count is reset to 0 here
 const std::string kLong = Document(1000);  // the last page begins at index 977
 
 // Rows 1 to 23 show "Line n" from line `top` on.
@@ -126,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Midnight, PaceTest,
     ::testing::Values(
-        ScrollCase{"ResetEndsTheWait", kLong, "Ctrl+S +3", kMidnight - 3, 1, 0, 1, 0},
-        ScrollCase{"StepsGoOnFromZero", kLong, "Ctrl+S +11", kMidnight - 3, 2, 8, 1, 0},
+        ScrollCase{"ResetEndsTheWait", kLong, "Ctrl+S +3", kTicksPerDay - 3, 1, 0, 1, 0},
+        ScrollCase{"StepsGoOnFromZero", kLong, "Ctrl+S +11", kTicksPerDay - 3, 2, 8, 1, 0},
         ScrollCase{"HighWordChangeEndsTheWait", kLong, "Ctrl+S " + Repeat("Del", 5) + "+171",
-                   kMidnight - 171, 1, 0, 1, 0}),
+                   kTicksPerDay - 171, 1, 0, 1, 0}),
     CaseName);
 
 // The keys between steps, and the pause.

@@ -100,8 +100,8 @@ TEST(ScriptClock, AnEmptyScriptEndsAtTheFirstKeyWait) {
 }
 
 TEST(ScriptClock, StartsAtTheGivenCountAndWrapsAtMidnight) {
-  ScriptedPc run("+2 x +1 y", ScriptHost::kTicksPerDay - 1);
-  EXPECT_EQ(run.pc.ReadTickCount(), ScriptHost::kTicksPerDay - 1);
+  ScriptedPc run("+2 x +1 y", kTicksPerDay - 1);
+  EXPECT_EQ(run.pc.ReadTickCount(), kTicksPerDay - 1);
   EXPECT_EQ(NextKey(run.pc, Waiting::kKeyWait).tick, 1u);
   EXPECT_EQ(NextKey(run.pc, Waiting::kKeyWait).tick, 2u);
   EXPECT_EQ(run.host.Ticks(), 2u);

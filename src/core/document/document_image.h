@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "document/text_bytes.h"
+
 namespace paginex {
 
 // A position in the program's segment; scanners and the renderer walk the
@@ -25,9 +27,6 @@ inline constexpr uint16_t kCommandRunner = 0x1674;
 inline constexpr uint16_t kTextStart = 0x1768;
 // A byte at segment offset X lies at file offset X - 0C0h.
 inline constexpr uint16_t kFileOffsetBias = 0x00C0;
-
-inline constexpr uint8_t kCR = 0x0D;
-inline constexpr uint8_t kLF = 0x0A;
 
 class DocumentImage {
  public:

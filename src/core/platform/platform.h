@@ -70,6 +70,17 @@ inline constexpr uint16_t kMonoStatusPort = 0x3BA;
 inline constexpr uint8_t kRetraceBit = 0x01;
 inline constexpr uint16_t kEnvironmentSegmentSlot = 0x2C;  // in the PSP
 
+// The control characters the teletype service acts on; it shows every other
+// byte as a glyph.
+inline constexpr uint8_t kTeletypeBell = 0x07;
+inline constexpr uint8_t kTeletypeBackspace = 0x08;
+inline constexpr uint8_t kTeletypeLineFeed = 0x0A;
+inline constexpr uint8_t kTeletypeCarriageReturn = 0x0D;
+
+// The time-of-day tick count (about 18.2 ticks a second, from midnight) goes
+// back to 0 when it reaches a day's worth.
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;
+
 class Platform {
  public:
   // --- BIOS video services, display page 0 ---

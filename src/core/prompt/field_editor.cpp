@@ -1,5 +1,6 @@
 #include "prompt/field_editor.h"
 
+#include "document/text_bytes.h"
 #include "platform/keys.h"
 
 namespace paginex {
@@ -10,8 +11,6 @@ namespace {
 // in a terminal as themselves), which a text to be searched holds as well.
 constexpr uint8_t kFirstTyped = 0x1C;
 
-constexpr uint8_t kBlank = ' ';
-constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kEmptyCellAttribute = 0x71;  // empty cells and each character as it is typed
 constexpr uint8_t kDrawnTextAttribute = 0x70;  // the text as DrawField shows it
 

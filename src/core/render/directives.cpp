@@ -5,9 +5,6 @@
 namespace paginex {
 namespace {
 
-constexpr uint8_t kOpenBrace = '{';
-constexpr uint8_t kCloseBrace = '}';
-constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kFooterWidth = 63;  // the Row and Col fields follow
 constexpr uint8_t kSearchCapacity = 63;
 

@@ -3,13 +3,6 @@
 #include "render/attribute_pair.h"
 
 namespace paginex {
-namespace {
-
-constexpr uint8_t kLeftBrace = '{';
-constexpr uint8_t kSlash = '/';
-constexpr uint8_t kHash = '#';
-
-}  // namespace
 
 EscapeAnswer Renderer::InterpretEscape(ByteCursor& cursor) {
   const uint8_t next = document_.ByteAt(cursor);
@@ -18,7 +11,7 @@ EscapeAnswer Renderer::InterpretEscape(ByteCursor& cursor) {
     return EscapeAnswer::Show(kTilde);
   }
   // The brace is left for DrawLine to read as an ordinary character.
-  if (next == kLeftBrace) return EscapeAnswer::Nothing();
+  if (next == kOpenBrace) return EscapeAnswer::Nothing();
   if (next == kSlash) {
     document_.NextByte(cursor);
     const uint8_t letter = document_.NextByte(cursor);

@@ -20,7 +20,6 @@ inline constexpr uint8_t kLastTextRow = 23;
 inline constexpr uint8_t kTextRows = 23;
 inline constexpr uint8_t kStatusRow = 24;
 inline constexpr uint8_t kBarAttribute = 0x70;  // header and status rows
-inline constexpr uint8_t kTilde = '~';
 
 // What the escape interpreter tells DrawLine about one escape.
 struct EscapeAnswer {

@@ -1,13 +1,12 @@
 #include "system/command_runner.h"
 
+#include "document/viewer_messages.h"
+
 namespace paginex {
 namespace {
 
-constexpr char kContinueMessage[] = "\r\nPress any key to continue.......$";
 constexpr uint8_t kCommandScreenAttribute = 0x1F;  // bright white on blue
 constexpr Window kWholeScreen{kHeaderRow, 0, kStatusRow, kScreenColumns - 1};
-constexpr uint8_t kOpenBrace = '{';
-constexpr uint8_t kCloseBrace = '}';
 constexpr uint8_t kRunSwitch[] = {'/', 'C', ' '};  // the interpreter runs one command and ends
 constexpr uint16_t kFirstFcb = 0x5C;   // the default file control blocks of the PSP
 constexpr uint16_t kSecondFcb = 0x6C;

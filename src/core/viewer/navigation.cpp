@@ -9,7 +9,6 @@ namespace {
 constexpr int16_t kPageLines = kTextRows;
 constexpr uint16_t kShiftColumns = 20;
 constexpr uint16_t kMaxColumnOffset = 1020;
-constexpr uint8_t kHash = '#';
 constexpr uint16_t kMarkLength = 3;  // "~", "#" and the mark character
 
 }  // namespace

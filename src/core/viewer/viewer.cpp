@@ -1,12 +1,12 @@
 #include "viewer/viewer.h"
 
+#include "document/viewer_messages.h"
 #include "platform/keys.h"
 #include "render/attribute_pair.h"
 
 namespace paginex {
 namespace {
 
-constexpr char kWrongModeMessage[] = "\x07Wrong video mode, cannot display text\r\n$";
 constexpr uint8_t kExitAttribute = 0x17;
 constexpr uint8_t kCharS = 'S';
 constexpr uint8_t kCharSmallS = 's';

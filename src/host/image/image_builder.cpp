@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "document/viewer_messages.h"
 #include "host/image/image_file.h"
 #include "host/image/image_text.h"
 #include "host/image/mz_header.h"
@@ -21,10 +22,8 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLoneLineFeed = "\n";
 constexpr std::string_view kEndOfFileMark = "\x1A";
 
-// The viewer's DOS strings (printed with INT 21h function 09h, so each ends
-// in "$").
-constexpr std::string_view kContinueMessage = "\r\nPress any key to continue.......$";
-constexpr std::string_view kWrongModeMessage = "\aWrong video mode, cannot display text\r\n$";
+constexpr std::string_view kContinue = kContinueMessage;
+constexpr std::string_view kWrongMode = kWrongModeMessage;
 // What the entry code prints while the image carries no DOS viewer.
 constexpr std::string_view kEntryMessage =
     "This document is shown by paginex: run  paginex FILE  on Linux.\r\n$";
@@ -33,7 +32,7 @@ constexpr std::string_view kEntryMessage =
 // offset whatever the notice holds, and the entry code is the same for every
 // document.
 constexpr std::size_t kMessages =
-    kViewerCode - kContinueMessage.size() - kWrongModeMessage.size() - kEntryMessage.size();
+    kViewerCode - kContinue.size() - kWrongMode.size() - kEntryMessage.size();
 constexpr uint16_t kEntryMessageOffset = kViewerCode - kEntryMessage.size();
 
 constexpr std::size_t kBannerFixedBytes = kBannerTitle.size() + kCrLf.size() +
@@ -93,8 +92,8 @@ void WriteBanner(Segment& segment, const std::vector<std::string>& notice) {
 }
 
 void WriteMessages(Segment& segment) {
-  std::size_t at = Put(segment, kMessages, kContinueMessage);
-  at = Put(segment, at, kWrongModeMessage);
+  std::size_t at = Put(segment, kMessages, kContinue);
+  at = Put(segment, at, kWrongMode);
   Put(segment, at, kEntryMessage);
 }
 

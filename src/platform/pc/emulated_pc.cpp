@@ -20,11 +20,6 @@ constexpr uint8_t kMonoMode = 7;
 constexpr uint32_t kVideoBytes = EmulatedPc::kRows * EmulatedPc::kColumns * 2;
 constexpr Window kWholeScreen{0, 0, EmulatedPc::kRows - 1, EmulatedPc::kColumns - 1};
 
-constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
-
 constexpr uint16_t kFirstFileHandle = 5;  // 0 to 4 are the standard devices
 constexpr size_t kEnvironmentLimit = 32 * 1024;
 // A command tail holds 127 bytes behind its count byte, the closing CR included.
@@ -84,16 +79,16 @@ void EmulatedPc::WriteCharAttribute(uint8_t character, uint8_t attribute, uint16
 
 void EmulatedPc::TeletypeOutput(uint8_t character) {
   switch (character) {
-    case kBell:
+    case kTeletypeBell:
       ++bell_count_;
       return;
-    case kBackspace:
+    case kTeletypeBackspace:
       if (cursor_.column > 0) MoveCursor(cursor_.row, cursor_.column - 1);
       return;
-    case kCarriageReturn:
+    case kTeletypeCarriageReturn:
       MoveCursor(cursor_.row, 0);
       return;
-    case kLineFeed:
+    case kTeletypeLineFeed:
       LineFeed();
       return;
     default:
