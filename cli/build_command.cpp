@@ -3,6 +3,7 @@
 // written beside its final name and renamed into place, so a failed build
 // never leaves a partial image (nor replaces an existing one).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/native_viewer_executable.h"
 #include "host/image/image_file.h"
+#include "host/image/native_program.h"
 
 namespace paginex::cli {
 namespace {
@@ -27,6 +30,7 @@ constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
     "usage: paginex build TEXT -o IMAGE [--title TEXT] [--attribute HH] [--notice LINE]...\n"
+    "                                   [--native]\n"
     "\n"
     "Turns TEXT (code page 437, LF, CR LF or CR line ends) into a document image\n"
     "that shows itself.\n"
@@ -38,6 +42,8 @@ constexpr std::string_view kUsage =
     "                      bright white on blue)\n"
     "  --notice LINE       a line of the banner that TYPE lists; once for each line\n"
     "                      (default: a line saying how to read the document)\n"
+    "  --native            write a program for this computer that shows the\n"
+    "                      document in the terminal, carrying the image unchanged\n"
     "  -h, --help          show this help\n";
 
 // Anything larger cannot come near fitting the segment; reading stops there.
@@ -50,6 +56,7 @@ struct Options {
   uint8_t attribute = 0x1F;
   std::optional<std::vector<std::string>> notice;
   bool help = false;
+  bool native = false;  // a program for this host instead of the image
 };
 
 // Why the build stopped: the exit code and the line for stderr.
@@ -113,6 +120,8 @@ std::optional<Failure> ParseArguments(std::span<char* const> args, Options& opti
       options_ended = true;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--native") {
+      options.native = true;
     } else {
       const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
       const std::string_view name = arg.substr(0, equals);
@@ -186,17 +195,19 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 }
 
 // A fresh file beside `path`, so that the rename stays on one file system.
-int CreateTemporary(const std::string& path, std::string& temporary) {
+int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary) {
   for (int attempt = 0;; ++attempt) {
     temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
   }
 }
 
-std::optional<Failure> WriteAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+// `mode` is the new file's permissions before the umask.
+std::optional<Failure> WriteAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                       mode_t mode) {
   std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
+  const int fd = CreateTemporary(path, mode, temporary);
   if (fd < 0) return SystemFailure("cannot create", path, errno);
   bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = errno;
@@ -219,7 +230,15 @@ std::optional<Failure> Build(const Options& options) {
   if (std::string problem = TextProblem(source.text); !problem.empty()) {
     return Failure{kFailed, options.input + ": " + problem};
   }
-  return WriteAtomically(options.output, BuildImage(source));
+  const std::vector<uint8_t> image = BuildImage(source);
+  if (!options.native) return WriteAtomically(options.output, image, 0666);
+  const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), image);
+  if (std::optional<Failure> failure = WriteAtomically(options.output, program, 0777)) {
+    return failure;
+  }
+  std::cerr << options.output << ": a program for this computer, " << program.size()
+            << " bytes (the document image in it: " << image.size() << " bytes)\n";
+  return std::nullopt;
 }
 
 }  // namespace

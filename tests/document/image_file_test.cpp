@@ -1,6 +1,7 @@
 // The image file: what the builder writes, byte by byte where DOS or the
 // viewer looks, and what the loader refuses.
 #include "host/image/image_file.h"
+#include "host/image/native_program.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -527,6 +528,37 @@ TEST_F(ImageFileOnDisk, RefusesWhatCannotBeReadOrIsTooLarge) {
     const LoadResult loaded = LoadImageFile(c.path);
     EXPECT_FALSE(loaded.image) << c.path;
     EXPECT_EQ(loaded.error, c.error) << c.path;
+  }
+}
+
+
+// A native program: some executable, then the image and its trailer.
+TEST_F(ImageFileOnDisk, LoadsTheImageANativeProgramCarries) {
+  const Bytes executable = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 'M', 'Z'};
+  const Bytes image = ThreeLineImage();
+  const LoadResult loaded = LoadImageFile(Write("doc", NativeProgram(executable, image)));
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(loaded.image->Document().LineEntryCount(), 4);
+}
+
+TEST_F(ImageFileOnDisk, RefusesANativeProgramWhoseImageIsDamagedOrMissing) {
+  const Bytes executable(100, 0x90);
+  Bytes damaged = ThreeLineImage();
+  damaged.pop_back();
+  Bytes overlong = NativeProgram(executable, ThreeLineImage());
+  overlong[overlong.size() - kNativeTrailerSize + 2] = 0x01;  // 65536 bytes more
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {Write("damaged", NativeProgram(executable, damaged)), "the image it carries: file is "},
+      {Write("overlong", overlong), "the trailer names an image of "},
+      {Write("plain", executable), "not an MZ executable"},
+  };
+  for (const auto& c : cases) {
+    const LoadResult loaded = LoadImageFile(c.path);
+    EXPECT_FALSE(loaded.image) << c.path;
+    EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;
   }
 }
 

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "host/image/image_file.h"
+#include "host/image/native_program.h"
 #include "host/image/image_text.h"
 #include "host/image/mz_header.h"
 
@@ -162,6 +164,46 @@ LoadResult Refused(std::string error) { return {nullptr, std::move(error)}; }
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// Reads up to `buffer.size()` bytes from the start of the file; the count
+// read, or none on a read error (errno says which).
+std::optional<std::size_t> ReadStart(int fd, std::span<uint8_t> buffer) {
+  std::size_t size = 0;
+  while (size < buffer.size()) {
+    const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return size;
+}
+
+bool StartsLikeMz(std::span<const uint8_t> file) {
+  return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
+}
+
+LoadResult LoadOpenFile(int fd) {
+  // One byte more than any image may have is enough to refuse a larger file
+  // without reading all of it.
+  std::vector<uint8_t> file(kMaxFileSize + 1);
+  const std::optional<std::size_t> size = ReadStart(fd, file);
+  if (!size) return Refused(SystemError("cannot read"));
+  const std::span<const uint8_t> contents(file.data(), *size);
+  if (!StartsLikeMz(contents)) {
+    if (const std::optional<CarriedImage> carried = ReadCarriedImage(fd)) {
+      if (!carried->error.empty()) return Refused(carried->error);
+      LoadResult result = LoadImage(carried->bytes);
+      if (!result.image) result.error = "the image it carries: " + result.error;
+      return result;
+    }
+  }
+  if (*size > kMaxFileSize) {
+    if (std::string error = CheckHeader(contents); !error.empty()) return Refused(error);
+    return Refused("file is larger than the " + Bytes(kMaxFileSize) + " a 64 KB segment holds");
+  }
+  return LoadImage(contents);
+}
+
 }  // namespace
 
 LoadResult LoadImage(std::span<const uint8_t> file) {
@@ -178,28 +220,9 @@ LoadResult LoadImage(std::span<const uint8_t> file) {
 LoadResult LoadImageFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Refused(SystemError("cannot open"));
-  // One byte more than any image may have is enough to refuse a larger file
-  // without reading all of it.
-  std::vector<uint8_t> file(kMaxFileSize + 1);
-  std::size_t size = 0;
-  while (size < file.size()) {
-    const ssize_t got = ::read(fd, file.data() + size, file.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      LoadResult result = Refused(SystemError("cannot read"));
-      ::close(fd);
-      return result;
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
+  LoadResult result = LoadOpenFile(fd);
   ::close(fd);
-  const std::span<const uint8_t> contents(file.data(), size);
-  if (size > kMaxFileSize) {
-    if (std::string error = CheckHeader(contents); !error.empty()) return Refused(error);
-    return Refused("file is larger than the " + Bytes(kMaxFileSize) + " a 64 KB segment holds");
-  }
-  return LoadImage(contents);
+  return result;
 }
 
 }  // namespace paginex

@@ -40,7 +40,8 @@ struct LoadResult {
 // table against the text) and places the file in a segment. Never reads
 // outside `file`, whatever it holds.
 LoadResult LoadImage(std::span<const uint8_t> file);
-// The same for a file on disk; the error does not name the path.
+// The same for a file on disk, which may also be a native program that
+// carries an image (native_program.h); the error does not name the path.
 LoadResult LoadImageFile(const std::string& path);
 
 // ---------------------------------------------------------------- building

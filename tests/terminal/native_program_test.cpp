@@ -1,0 +1,181 @@
+// paginex build --native: the program it writes, run as its reader runs it,
+// from a folder of its own with paginex and its build gone, in a real
+// terminal; and its options, its libraries and the image it carries.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal/tmux_pane.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandOutput;
+using testing::ShellQuoted;
+using testing::TmuxPane;
+
+constexpr char kText[] =
+    "~1EA native program~1F\n"
+    "It shows its text with ~4Ecolours~1F in the terminal.\n"
+    "~#1The mark of F1.\n";
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string TrimmedLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string result;
+  for (std::string line; std::getline(in, line);) {
+    result += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+  }
+  return result;
+}
+
+class NativeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeFolder("paginex_native_XXXXXX");
+    // Built in a folder of its own, which is then removed: the program
+    // needs nothing of where it was made.
+    const fs::path made = MakeFolder("paginex_native_build_XXXXXX");
+    std::ofstream(made / "notes.txt", std::ios::binary) << kText;
+    const Outcome built = Run(ShellQuoted(PAGINEX_BINARY) + " build " +
+                              ShellQuoted((made / "notes.txt").string()) + " --title Notes" +
+                              " --native -o " + ShellQuoted((made / "notes").string()));
+    ASSERT_EQ(built.exit_code, 0) << built.err;
+    report_ = built.err;
+    fs::copy_file(made / "notes", dir_ / "notes");
+    fs::remove_all(made);
+    program_ = (dir_ / "notes").string();
+  }
+  void TearDown() override {
+    pane_.reset();
+    fs::remove_all(dir_);
+  }
+
+  static fs::path MakeFolder(const std::string& name) {
+    std::string pattern = (fs::temp_directory_path() / name).string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+  }
+
+  // Runs a shell command with no terminal: input from /dev/null, output to
+  // files.
+  Outcome Run(const std::string& command) const {
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    const std::string redirected = "(" + command + ") </dev/null >" + ShellQuoted(out.string()) +
+                                   " 2>" + ShellQuoted(err.string());
+    const int status = std::system(redirected.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+
+  std::string Shot(const std::string& file, const std::string& keys) const {
+    return CommandOutput(ShellQuoted(PAGINEX_BINARY) + " shot " + ShellQuoted(file) + " --keys " +
+                         ShellQuoted(keys));
+  }
+
+  fs::path dir_;
+  std::string program_;
+  std::string report_;  // what the build printed
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(NativeProgram, ShowsItsDocumentInTheTerminalFromAnotherFolder) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  pane_ = std::make_unique<TmuxPane>(80, 25, "cd / && exec " + ShellQuoted(program_),
+                                     "tmux-256color");
+  const std::string expected = TrimmedLines(Shot(program_, ""));
+  EXPECT_TRUE(expected.find("A native program") != std::string::npos) << expected;
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == expected; }))
+      << pane_->Text() << "and paginex shot shows\n"
+      << expected;
+  pane_->SendKeys({"Down"});
+  const std::string down = TrimmedLines(Shot(program_, "Down"));
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == down; }))
+      << pane_->Text();
+}
+
+// The image inside is the one paginex build writes, so paginex reads the
+// program as it reads the image.
+TEST_F(NativeProgram, CarriesTheImageByteForByte) {
+  std::ofstream(dir_ / "notes.txt", std::ios::binary) << kText;
+  const Outcome image = Run(ShellQuoted(PAGINEX_BINARY) + " build " +
+                            ShellQuoted((dir_ / "notes.txt").string()) + " --title Notes -o " +
+                            ShellQuoted((dir_ / "notes.exe").string()));
+  ASSERT_EQ(image.exit_code, 0) << image.err;
+  const Outcome extracted =
+      Run(ShellQuoted(program_) + " --extract " + ShellQuoted((dir_ / "out.exe").string()));
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(ReadAll(dir_ / "out.exe"), ReadAll(dir_ / "notes.exe"));
+  EXPECT_EQ(Shot(program_, "Down"), Shot((dir_ / "notes.exe").string(), "Down"));
+  // paginex view loads it, and then wants a terminal.
+  const Outcome view = Run(ShellQuoted(PAGINEX_BINARY) + " view " + ShellQuoted(program_));
+  EXPECT_EQ(view.exit_code, 1);
+  EXPECT_EQ(view.err.rfind("paginex: the viewer needs a terminal", 0), 0u) << view.err;
+}
+
+TEST_F(NativeProgram, BuildReportsTheSize) {
+  const std::string size = std::to_string(fs::file_size(program_));
+  EXPECT_NE(report_.find(size + " bytes"), std::string::npos) << report_;
+  EXPECT_TRUE(fs::status(program_).permissions() == (fs::status(program_).permissions() |
+                                                     fs::perms::owner_exec));
+}
+
+TEST_F(NativeProgram, HasOptionsOfItsOwn) {
+  const Outcome help = Run(ShellQuoted(program_) + " --help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: notes [--safe]\n", 0), 0u) << help.out;
+  const Outcome version = Run(ShellQuoted(program_) + " --version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "notes: a document shown by paginex " PAGINEX_VERSION "\n");
+  const Outcome unknown = Run(ShellQuoted(program_) + " --colour");
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_EQ(unknown.err, "notes: unknown argument '--colour' (see notes --help)\n");
+  const Outcome shown = Run(ShellQuoted(program_) + " --safe");
+  EXPECT_EQ(shown.exit_code, 1);
+  EXPECT_EQ(shown.err.rfind("notes: the viewer needs a terminal", 0), 0u) << shown.err;
+  const Outcome over_itself = Run(ShellQuoted(program_) + " --extract " + ShellQuoted(program_));
+  EXPECT_EQ(over_itself.exit_code, 1);
+  EXPECT_GT(fs::file_size(program_), 4096u) << "the program wrote over itself";
+}
+
+// The libraries of the C library's package (libc6) and libtinfo6, which the
+// essential packages bash and ncurses-bin depend on: every Debian system has
+// them, a minimal one has no libstdc++ or libncursesw to rely on.
+TEST_F(NativeProgram, NeedsOnlyLibrariesEveryDebianSystemHas) {
+  const std::set<std::string> everywhere = {
+      "linux-vdso.so.1", "libc.so.6",  "libm.so.6",     "libpthread.so.0", "libdl.so.2",
+      "librt.so.1",      "libtinfo.so.6", "/lib64/ld-linux-x86-64.so.2"};
+  const Outcome ldd = Run("ldd " + ShellQuoted(program_));
+  ASSERT_EQ(ldd.exit_code, 0) << ldd.err;
+  std::istringstream lines(ldd.out);
+  int libraries = 0;
+  for (std::string name; lines >> name;) {
+    std::string rest;
+    std::getline(lines, rest);
+    EXPECT_TRUE(everywhere.count(name)) << name << " is not on every Debian system\n" << ldd.out;
+    ++libraries;
+  }
+  EXPECT_GE(libraries, 3);
+}
+
+}  // namespace
+}  // namespace paginex
