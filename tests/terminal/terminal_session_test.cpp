@@ -330,6 +330,23 @@ TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
 
 // With --safe the command does not run: the directive goes straight on to
 // the top of the document.
+// Under a file size limit that the text passes, T fails with a notice
+// instead of the limit's signal ending the viewer, and leaves no file.
+TEST_F(TerminalSession, TPastTheFileSizeLimitIsReportedAndTheViewerGoesOn) {
+  Start(kColumns, kRows, "tmux-256color", {"PANE_SETUP=ulimit -f 1"});
+  ASSERT_TRUE(ShowsShot(""));
+  pane_->SendKeys({"t", "b", "i", "g", "Enter"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    return TrimmedLines(pane_->Text()).at(7) ==
+           "  The text was not written whole: the disk is full. Press any key.";
+  })) << pane_->Text();
+  pane_->SendKeys({"Space"});
+  EXPECT_TRUE(ShowsShot(""));
+  pane_->SendKeys({"Escape"});
+  EXPECT_EQ(WaitForEnd().status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "big"));
+}
+
 TEST_F(TerminalSession, SafeViewRunsNoCommand) {
   const fs::path ran = dir_ / "ran";
   BuildCommandDocument(dir_, image_, "touch " + ran.string());
