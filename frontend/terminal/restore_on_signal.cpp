@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/process/host_process.h"
+
 namespace paginex {
 namespace {
 
@@ -38,6 +40,9 @@ void ForEachSignal(Act act) {
 
 void RestoreTerminal(int signal_number) {
   const int saved_errno = errno;
+  // A command from the document ends with the viewer, and gives the
+  // terminal back before it is restored.
+  EndTerminalCommand();
   for (std::size_t done = 0; done < g_output_length;) {
     const ssize_t written = ::write(g_terminal, g_output + done, g_output_length - done);
     if (written <= 0) break;  // the terminal may be gone after a hang-up

@@ -2,7 +2,8 @@
 // every signal whose default action is to end it, whether sent from outside
 // (interrupt, hang-up, termination, an alarm, a user signal), raised by a
 // limit (processor time, file size) or by a crash. The handler does only
-// what is safe in a signal handler: it writes bytes prepared beforehand (from
+// what is safe in a signal handler: it ends a command from the document that
+// is running, with all it started; it writes bytes prepared beforehand (from
 // terminfo: attributes off, cursor shown, keypad back in its normal mode,
 // cursor to the bottom line, ...) and sets the saved terminal modes. Then the
 // signal takes the course it would have taken without the handler.

@@ -328,6 +328,99 @@ TEST_F(TerminalSession, CommandOutputStaysUntilTheContinueKey) {
   EXPECT_TRUE(ShowsShot(""));
 }
 
+// Whether the process has ended: it is gone, or a zombie nobody reaped yet.
+bool ProcessEnded(pid_t pid) {
+  const std::string stat = ReadFile(fs::path("/proc") / std::to_string(pid) / "stat");
+  const size_t state = stat.rfind(')');
+  return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
+}
+
+// The fields of /proc/PID/stat after the command name: state, parent,
+// group, session, terminal, the terminal's foreground group, ...
+std::vector<std::string> StatFields(pid_t pid) {
+  const std::string stat = ReadFile(fs::path("/proc") / std::to_string(pid) / "stat");
+  std::istringstream in(stat.substr(stat.rfind(')') + 2));
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+// The command runs a shell that leaves a process in the background and
+// waits in the foreground; both write their process ids.
+class RunningCommand : public TerminalSession {
+ protected:
+  void StartCommand() {
+    BuildCommandDocument(dir_, image_,
+                         "echo $$ > shell.pid; sleep 600 & echo $! > left.pid; sleep 601");
+    Start();
+    ASSERT_TRUE(ShowsShot(""));
+    pane_->SendKeys({"PageDown"});
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return fs::exists(dir_ / "left.pid"); }));
+    shell_ = std::stoi(ReadFile(dir_ / "shell.pid"));
+    left_ = std::stoi(ReadFile(dir_ / "left.pid"));
+  }
+  bool ShowsContinueMessage() {
+    return TmuxPane::WaitFor([&] {
+      return pane_->Text().find("Press any key to continue.......") != std::string::npos;
+    });
+  }
+  void TearDown() override {
+    for (const pid_t pid : {shell_, left_}) {
+      if (pid > 0) ::kill(pid, SIGKILL);
+    }
+    TerminalSession::TearDown();
+  }
+
+  pid_t shell_ = 0;
+  pid_t left_ = 0;
+};
+
+TEST_F(RunningCommand, EndsWithTheViewerAndAllItStarted) {
+  StartCommand();
+  const pid_t viewer = ViewerPid();
+  ASSERT_EQ(::kill(viewer, SIGTERM), 0);
+  const ViewerExit ending = WaitForEnd();
+  EXPECT_EQ(ending.status, 128 + SIGTERM);
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return ProcessEnded(shell_) && ProcessEnded(left_); }))
+      << "the command's processes outlived the viewer";
+  EXPECT_EQ(ending.modes_after, ending.modes_before);
+  EXPECT_EQ(pane_->Display("#{cursor_flag},#{keypad_cursor_flag},#{keypad_flag},#{alternate_on}"),
+            "1,0,0,0");
+}
+
+// The command's group owns the terminal while it runs, so Ctrl+C reaches
+// the command and not the viewer; once it has ended the viewer takes the
+// terminal back, away from the process the command left running.
+TEST_F(RunningCommand, OwnsTheTerminalUntilItEnds) {
+  StartCommand();
+  const pid_t viewer = ViewerPid();
+  const std::vector<std::string> left = StatFields(left_);
+  ASSERT_GE(left.size(), 6u);
+  EXPECT_EQ(left[2], std::to_string(shell_)) << "the command's own group";
+  EXPECT_EQ(left[5], std::to_string(shell_)) << "the terminal's foreground group";
+  pane_->SendKeys({"C-c"});
+  ASSERT_TRUE(ShowsContinueMessage()) << pane_->Text();
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return ProcessEnded(shell_); }));
+  const std::vector<std::string> own = StatFields(viewer);
+  ASSERT_GE(own.size(), 6u);
+  EXPECT_EQ(own[5], own[2]) << "the viewer's group is the terminal's foreground again";
+  pane_->SendKeys({"Space"});
+  EXPECT_TRUE(ShowsShot(""));
+}
+
+// A command killed from outside ends like any other: the continue message,
+// then the document.
+TEST_F(RunningCommand, KilledFromOutsideReturnsToTheContinueMessage) {
+  StartCommand();
+  ASSERT_EQ(::kill(shell_, SIGKILL), 0);
+  ASSERT_TRUE(ShowsContinueMessage()) << pane_->Text();
+  const std::vector<std::string> own = StatFields(ViewerPid());
+  ASSERT_GE(own.size(), 6u);
+  EXPECT_EQ(own[5], own[2]) << "the viewer's group is the terminal's foreground again";
+  pane_->SendKeys({"Space"});
+  EXPECT_TRUE(ShowsShot(""));
+}
+
 // With --safe the command does not run: the directive goes straight on to
 // the top of the document.
 // Under a file size limit that the text passes, T fails with a notice

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
@@ -175,6 +178,65 @@ class TerminalChildSignals {
   sigset_t saved_mask_{};
 };
 
+// Every signal held back for a while, so that none is handled between two
+// steps that belong together.
+class AllSignalsHeld {
+ public:
+  AllSignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~AllSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  AllSignalsHeld(const AllSignalsHeld&) = delete;
+  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+// The group of the command that owns the terminal, while one does; 0
+// otherwise. The signal handler that ends the viewer reads it.
+std::atomic<pid_t> g_terminal_group{0};
+constexpr int kEndingGraceSlices = 50;                // a second at most
+constexpr long kEndingSliceNanoseconds = 20'000'000;  // 20 ms
+
+// Waits for the child to end. A stop (the suspend key, which goes to the
+// child's group) is undone at once: the viewer has no shell's job control
+// to hand the stopped command to, and would wait for it forever.
+int WaitForExitGoingOn(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (!WIFSTOPPED(status)) return ExitStatusOf(status);
+    ::kill(-pid, SIGCONT);
+  }
+}
+
+// Whether any process of the group is left; its leader is reaped first, so
+// that it does not count once it has ended. Safe in a signal handler.
+bool GroupExists(pid_t group) {
+  ::waitpid(group, nullptr, WNOHANG);
+  return ::kill(-group, 0) == 0;
+}
+
+// Makes the viewer's group the terminal's foreground again, so that what the
+// command left running cannot read from it. The viewer is in the background
+// until then, where changing the foreground would stop it (SIGTTOU), unless
+// that signal is held back. Safe in a signal handler.
+void TakeTerminalBack() {
+  sigset_t background_output;
+  sigemptyset(&background_output);
+  sigaddset(&background_output, SIGTTOU);
+  sigset_t saved;
+  ::sigprocmask(SIG_BLOCK, &background_output, &saved);
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::string> HostArguments(const std::string& program, const std::string& tail) {
@@ -216,10 +278,46 @@ ChildResult RunHostCommandCaptured(const std::string& program, const std::string
 }
 
 ChildResult RunHostCommandOnTerminal(const std::string& program, const std::string& tail) {
-  const TerminalChildSignals signals;
-  const std::optional<pid_t> pid = Spawn(HostArguments(program, tail), nullptr, SpawnAttributes(false));
+  if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) {
+    // Not the terminal's foreground (or no terminal of its own): the child
+    // shares the viewer's group, as with system().
+    const TerminalChildSignals signals;
+    const std::optional<pid_t> pid =
+        Spawn(HostArguments(program, tail), nullptr, SpawnAttributes(false));
+    if (!pid) return {};
+    return {true, false, WaitForExit(*pid)};
+  }
+  // The child makes its new group the terminal's foreground before it
+  // starts, so the keys' signals (interrupt, quit, suspend) reach it and
+  // not the viewer. The group is known to the signal handlers from the
+  // moment it exists.
+  FileActions actions;
+  ::posix_spawn_file_actions_addtcsetpgrp_np(actions.get(), STDIN_FILENO);
+  std::optional<pid_t> pid;
+  {
+    const AllSignalsHeld held;
+    pid = Spawn(HostArguments(program, tail), actions.get(), SpawnAttributes(true));
+    if (pid) g_terminal_group = *pid;
+  }
   if (!pid) return {};
-  return {true, false, WaitForExit(*pid)};
+  const int status = WaitForExitGoingOn(*pid);
+  TakeTerminalBack();
+  g_terminal_group = 0;
+  return {true, false, status};
+}
+
+void EndTerminalCommand() {
+  const pid_t group = g_terminal_group.exchange(0);
+  if (group <= 0) return;
+  // A shell ignores SIGTERM but not a hang-up; a stopped process takes
+  // either only once it runs again.
+  for (const int signal_number : {SIGHUP, SIGTERM, SIGCONT}) ::kill(-group, signal_number);
+  for (int slice = 0; slice < kEndingGraceSlices && GroupExists(group); ++slice) {
+    const timespec pause{0, kEndingSliceNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(-group, SIGKILL);
+  TakeTerminalBack();
 }
 
 ChildResult RunHostProgramOnInput(const std::string& program, int input) {

@@ -40,9 +40,20 @@ ChildResult RunHostCommandCaptured(const std::string& program, const std::string
 
 // For the terminal: the child inherits standard input, output and error and
 // owns the terminal until it ends (the caller leaves its own screen handling
-// first). As with system(), the interrupt and quit keys end the child but
-// not the viewer, which ignores them while it waits.
+// first). It runs in a process group of its own, the terminal's foreground
+// group while it runs, so the interrupt and quit keys end the child but not
+// the viewer, and the suspend key does not stop it for good; afterwards the
+// viewer's group takes the terminal back, away from anything the command
+// left running. (When the viewer is not the terminal's foreground, the child
+// shares its group, and the viewer ignores those keys while it waits, as
+// with system().)
 ChildResult RunHostCommandOnTerminal(const std::string& program, const std::string& tail);
+
+// For a signal handler that ends the viewer while such a command runs: the
+// command's group gets SIGHUP and SIGTERM, and SIGKILL after a grace of up
+// to a second, and the viewer's group takes the terminal back. Does
+// nothing when no command runs. Safe in a signal handler.
+void EndTerminalCommand();
 
 // For the print spooler: `program`, with no arguments, reads the open file
 // `input` as its standard input from where it stands; what it writes is
