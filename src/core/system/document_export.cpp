@@ -1,5 +1,6 @@
 #include "system/document_export.h"
 
+#include "document/viewer_messages.h"
 #include "platform/keys.h"
 
 namespace paginex {
@@ -16,60 +17,52 @@ constexpr uint16_t kNormalFile = 0;   // no read-only, hidden or system attribut
 constexpr uint8_t kReadWrite = 2;
 
 // The notice stands two rows below the field, in the text attribute, and
-// is one line of at most 79 characters: "  ", what failed, ": ", why, and
-// the request for a key.
+// is one line of at most 79 characters.
 constexpr uint8_t kNoticeRow = 7;
-constexpr char kNoticeIndent[] = "  $";
-constexpr char kNoticeEnd[] = ". Press any key.$";
-
-struct StepText {
-  ExportStep step;
-  const char* text;
-};
-constexpr StepText kStepTexts[] = {
-    {ExportStep::kCreate, "The file cannot be created or opened: $"},
-    {ExportStep::kWrite, "The text could not be written: $"},
-    {ExportStep::kDiskFull, "The text was not written whole: the disk is full$"},
-    {ExportStep::kClose, "The file could not be closed: $"},
-};
 
 struct ErrorText {
   uint16_t code;
   const char* text;
 };
 constexpr ErrorText kErrorTexts[] = {
-    {kDosFileNotFound, "file not found$"},
-    {kDosPathNotFound, "path not found$"},
-    {kDosTooManyOpenFiles, "too many open files$"},
-    {kDosAccessDenied, "access denied$"},
-    {kDosInvalidHandle, "invalid handle$"},
-    {kDosInvalidDrive, "invalid drive$"},
-    {kDosWriteProtected, "the disk is write-protected$"},
-    {kDosDriveNotReady, "the drive is not ready$"},
-    {kDosWriteFault, "write fault$"},
-    {kDosGeneralFailure, "general failure$"},
-    {kDosSharingViolation, "sharing violation$"},
+    {kDosFileNotFound, kReasonFileNotFound},
+    {kDosPathNotFound, kReasonPathNotFound},
+    {kDosTooManyOpenFiles, kReasonTooManyOpenFiles},
+    {kDosAccessDenied, kReasonAccessDenied},
+    {kDosInvalidHandle, kReasonInvalidHandle},
+    {kDosInvalidDrive, kReasonInvalidDrive},
+    {kDosWriteProtected, kReasonWriteProtected},
+    {kDosDriveNotReady, kReasonDriveNotReady},
+    {kDosWriteFault, kReasonWriteFault},
+    {kDosGeneralFailure, kReasonGeneralFailure},
+    {kDosSharingViolation, kReasonSharingViolation},
 };
 
 const char* StepTextOf(ExportStep step) {
-  for (const StepText& entry : kStepTexts) {
-    if (entry.step == step) return entry.text;
+  switch (step) {
+    case ExportStep::kCreate: return kNoticeCannotCreate;
+    case ExportStep::kWrite: return kNoticeWriteFailed;
+    case ExportStep::kDiskFull: return kNoticeDiskFull;
+    case ExportStep::kClose: return kNoticeCloseFailed;
+    case ExportStep::kNone: break;
   }
   return "$";
 }
 
-// "DOS error 0053h" for a code without a text of its own.
+// The reason for a code without a text of its own: the code itself.
 class ErrorCodeText {
  public:
   explicit ErrorCodeText(uint16_t code) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int i = 0; i < 4; ++i) text_[kFirstDigit + i] = kDigits[(code >> (12 - 4 * i)) & 0x0F];
+    for (int i = 0; i < static_cast<int>(sizeof text_); ++i) text_[i] = kReasonOtherCode[i];
+    for (int i = 0; i < 4; ++i) {
+      text_[kReasonCodeDigits + i] = kDigits[(code >> (12 - 4 * i)) & 0x0F];
+    }
   }
   const char* Text() const { return text_; }
 
  private:
-  static constexpr int kFirstDigit = 10;
-  char text_[17] = "DOS error 0000h$";
+  char text_[sizeof kReasonOtherCode];
 };
 
 }  // namespace
@@ -110,7 +103,6 @@ ExportFailure DocumentExport::WriteText(const char* name) {
 
 void DocumentExport::ReportFailure(ExportFailure failure) {
   platform_.SetCursorPosition(kNoticeRow, 0);
-  platform_.PrintString(kNoticeIndent);
   platform_.PrintString(StepTextOf(failure.step));
   if (failure.step != ExportStep::kDiskFull) {
     const ErrorCodeText code_text(failure.error);
