@@ -4,13 +4,23 @@
 #include "frontend/pc_keyboard.h"
 
 namespace paginex {
+namespace {
+
+// The longest sleep of a loop that only polls the keyboard. Nothing but a
+// key can end such a loop, so it could sleep until one comes; the bound
+// keeps any loop that would look at the clock only after several polls
+// going, at the cost of a wakeup a second.
+constexpr int64_t kLongestPollSleep = 1'000'000;  // microseconds
+
+}  // namespace
 
 void TerminalHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
   const bool repeated = idle_call_ == Call::kKeyPoll && !pc.ScreenChanged();
   TakeKeys(pc);
   if (pc.PendingKeys() == 0 && (blocking || repeated)) {
-    // A poll may be followed by a look at the clock: it sleeps a tick at most.
-    Sleep(pc, blocking ? std::nullopt : std::optional<int64_t>(UntilNextTick()));
+    // A poll repeated with no look at the clock since the last one (a
+    // paused auto-scroll) waits for a key alone.
+    Sleep(pc, blocking ? std::nullopt : std::optional<int64_t>(kLongestPollSleep));
   }
   Present(pc);
   idle_call_ = pc.PendingKeys() == 0 && !blocking ? Call::kKeyPoll : Call::kNone;

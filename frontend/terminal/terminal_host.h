@@ -5,9 +5,11 @@
 // The first call of a kind after anything has happened returns at once; a
 // call that repeats the one before it with nothing changed in between (the
 // same tick read again, another key poll that finds nothing, the screen as
-// it was) is a loop that is only waiting, and sleeps until a key arrives or
-// the next tick begins, whichever comes first. Steps paced to the tick keep
-// their pace, and waiting costs next to no processor time.
+// it was) is a loop that is only waiting. A repeated tick read sleeps until
+// a key arrives or the next tick begins, so steps paced to the tick keep
+// their pace; a repeated key poll, with no tick read between, waits for a
+// key alone and wakes once a second at most. Waiting costs next to no
+// processor time.
 #pragma once
 
 #include <cstdint>

@@ -91,21 +91,20 @@ TEST_F(TerminalHostTest, AReadAfterOtherWorkAnswersAtOnce) {
   EXPECT_TRUE(terminal_.waits.empty());
 }
 
-TEST_F(TerminalHostTest, RepeatedKeyPollsSleepUntilAKeyOrTheNextTick) {
-  const int64_t arrival = kNoon + 3 * kTick / 2;
+TEST_F(TerminalHostTest, RepeatedKeyPollsSleepUntilAKeyWakingOnceASecondAtMost) {
+  const int64_t arrival = kNoon + 2'500'000;
   terminal_.keys = {{arrival, pc_keyboard::kPgDn}};
   KeyPress key{};
   EXPECT_FALSE(pc_.PeekKey(&key));  // the first poll does not wait
   EXPECT_TRUE(terminal_.waits.empty());
-  for (int polls = 1; !pc_.PeekKey(&key) && polls < 10; ++polls) {
+  for (int polls = 1; !pc_.PeekKey(&key) && polls < 100; ++polls) {
   }
   EXPECT_EQ(key.scan, pc_keyboard::kPgDn.scan);
   EXPECT_EQ(terminal_.now, arrival);
-  // A tick at most each time: one and a half ticks take two or three waits.
-  EXPECT_GE(terminal_.waits.size(), 2u);
-  EXPECT_LE(terminal_.waits.size(), 3u);
+  // Two and a half seconds take three waits.
+  EXPECT_EQ(terminal_.waits.size(), 3u);
   for (const std::optional<int64_t>& wait : terminal_.waits) {
-    EXPECT_LE(wait.value_or(kTick + 1), kTick);
+    EXPECT_EQ(wait.value_or(0), 1'000'000);
   }
 }
 
@@ -158,6 +157,26 @@ TEST_F(TerminalHostTest, TheAutoScrollKeepsItsPaceOfOneTick) {
                     {first_tick_edge + 19 * kTick + kTick / 2, pc_keyboard::kEsc}};
   EXPECT_THROW(viewer.StartViewer(), ProgramTerminated);
   EXPECT_EQ(viewer.State().TopLine, 21);
+}
+
+// A poll between tick reads still sleeps a tick at most, so that what the
+// clock paces keeps its pace (the auto-scroll test below); a paused
+// auto-scroll, which polls only, wakes once a second.
+TEST_F(TerminalHostTest, APausedAutoScrollWakesOnceASecondAtMost) {
+  const LoadedImage image = LongDocument();
+  const DocumentImage document = image.Document();
+  Viewer viewer(pc_, document);
+  const int64_t start = kNoon + kTick;
+  terminal_.keys = {{start, pc_keyboard::CtrlLetter('s')},
+                    {start, KeyPress{' ', 0x39}},
+                    {start + 10'000'000, pc_keyboard::kEsc}};
+  EXPECT_THROW(viewer.StartViewer(), ProgramTerminated);
+  const auto paused = std::count_if(terminal_.waits.begin(), terminal_.waits.end(),
+                                    [](const std::optional<int64_t>& wait) {
+                                      return wait && *wait > kTick;
+                                    });
+  EXPECT_GE(paused, 10);
+  EXPECT_LE(terminal_.waits.size(), 12u);
 }
 
 }  // namespace
