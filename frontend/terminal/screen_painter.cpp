@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <string_view>
@@ -23,6 +24,8 @@ constexpr int kMaxSteps = 4;
 // A changed cell is reached by writing the unchanged cells before it again
 // when they are at most this many.
 constexpr int kMaxRewrite = 6;
+// Text areas that cost fewer bytes are not worth painting a second way.
+constexpr size_t kMinimumForTrial = 200;
 
 // The SGR sequences of most terminals have the ECMA-48 form ESC [ n;...;n m,
 // and two of them in a row say the same as one with both lists. Says whether
@@ -81,6 +84,15 @@ std::array<std::string, 256> GlyphsForLocale() {
 ScreenPainter::ScreenPainter(TerminalStrings strings, ColourDepth depth,
                              const std::array<std::string, 256>& glyphs)
     : strings_(std::move(strings)), depth_(depth), glyphs_(glyphs) {
+  // The fixed strings are padded once, not at every use.
+  for (std::string* fixed :
+       {&strings_.clear_all, &strings_.erase_to_end, &strings_.line_start, &strings_.down_one,
+        &strings_.up_one, &strings_.scroll_up_one, &strings_.scroll_down_one,
+        &strings_.attributes_off, &strings_.bold, &strings_.blink, &strings_.underline,
+        &strings_.reverse, &strings_.enter_screen, &strings_.leave_screen, &strings_.keypad_on,
+        &strings_.keypad_off, &strings_.show_cursor, &strings_.hide_cursor}) {
+    *fixed = Padded(*fixed);
+  }
   for (int attribute = 0; attribute < 256; ++attribute) {
     styles_[attribute] = StyleForAttribute(static_cast<uint8_t>(attribute), depth_);
   }
@@ -90,23 +102,23 @@ void ScreenPainter::SetWindow(int rows, int columns) {
   if (rows == window_rows_ && columns == window_columns_) return;
   window_rows_ = rows;
   window_columns_ = columns;
-  text_region_ = false;  // a terminal may reset its margins as it resizes
+  t_.text_region = false;  // a terminal may reset its margins as it resizes
   Forget();
 }
 
 void ScreenPainter::Enter(std::string& out) {
   if (!strings_.enter_screen.empty()) {
-    out += Padded(strings_.enter_screen);
+    out += strings_.enter_screen;
     entered_screen_ = true;
   }
-  out += Padded(strings_.keypad_on);
+  out += strings_.keypad_on;
   Forget();
 }
 
 void ScreenPainter::Forget() {
   shown_valid_ = false;
-  cursor_known_ = false;
-  pen_known_ = false;
+  t_.cursor_known = false;
+  t_.pen_known = false;
 }
 
 ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
@@ -128,7 +140,7 @@ bool ScreenPainter::IsBlank(const Look& look) const { return look.character == k
 
 ScreenPainter::Look ScreenPainter::ErasedLook() const {
   CellStyle style;
-  if (strings_.erase_in_colour && pen_known_) style.background = pen_.background;
+  if (strings_.erase_in_colour && t_.pen_known) style.background = t_.pen.background;
   return {kBlank, style};
 }
 
@@ -137,13 +149,43 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
   Looks wanted;
   for (size_t i = 0; i < cells.size(); ++i) wanted[i] = LookOf(cells[i]);
   if (!shown_valid_) ClearAll(wanted, out);
-  ScrollTextArea(wanted, out);
-  for (int row = 0; row < kRows; ++row) PaintRow(row, wanted, out);
+  const int shift = ChooseShift(wanted);
+  if (shift != 0) ScrollBy(shift, wanted, out);
+  PaintRow(0, wanted, out);
+  PaintTextArea(wanted, shift == 0, out);
+  PaintRow(kRows - 1, wanted, out);
   if (cursor && cursor->row < kRows && cursor->column < kColumns) {
     MoveTo(cursor->row, cursor->column, out);
     ShowCursor(true, out);
   } else {
     ShowCursor(false, out);
+  }
+}
+
+// Where most text rows change, scrolling them all out first may leave less
+// to erase row by row: both ways are tried and the shorter is kept.
+void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::string& out) {
+  const Tracked before = t_;
+  const Looks shown_before = shown_;
+  std::string rows;
+  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, rows);
+  if (!may_clear || rows.size() < kMinimumForTrial || !CanScroll()) {
+    out += rows;
+    return;
+  }
+  const Tracked painted = t_;
+  const Looks shown_painted = shown_;
+  t_ = before;
+  shown_ = shown_before;
+  std::string cleared;
+  ScrollBy(kTextRows, wanted, cleared);
+  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, cleared);
+  if (cleared.size() < rows.size()) {
+    out += cleared;
+  } else {
+    t_ = painted;
+    shown_ = shown_painted;
+    out += rows;
   }
 }
 
@@ -170,11 +212,11 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
   shown_.fill(unknown);
   if (!strings_.clear_all.empty()) {
     SetPen(fill, out);
-    out += Padded(strings_.clear_all);
+    out += strings_.clear_all;
     shown_.fill(ErasedLook());
-    row_ = 0;
-    column_ = 0;
-    cursor_known_ = true;
+    t_.row = 0;
+    t_.column = 0;
+    t_.cursor_known = true;
   }
   shown_valid_ = true;
 }
@@ -182,8 +224,8 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
 // When most of the text area shows again some rows higher or lower, it is
 // scrolled there in the region of rows 1 to 23, and only the rows that enter
 // are drawn.
-void ScreenPainter::ScrollTextArea(const Looks& wanted, std::string& out) {
-  if (strings_.region.empty() || window_columns_ != kColumns) return;
+int ScreenPainter::ChooseShift(const Looks& wanted) const {
+  if (!CanScroll()) return 0;
   const auto same_row = [&](int wanted_row, int shown_row) {
     for (int column = 0; column < kColumns; ++column) {
       if (!(wanted[wanted_row * kColumns + column] == shown_[shown_row * kColumns + column])) {
@@ -217,31 +259,46 @@ void ScreenPainter::ScrollTextArea(const Looks& wanted, std::string& out) {
       best_shift = shift;
     }
   }
-  if (best_shift == 0) return;
+  return best_shift;
+}
 
+// Scrolls the text area `shift` rows up (negative: down).
+void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
   UseTextRegion(true, out);
   // The rows that enter are blank in the pen's background: make it theirs.
-  const int entering_row = best_shift > 0 ? kBottomTextRow : kTopTextRow;
+  const int entering_row = shift > 0 ? kBottomTextRow : kTopTextRow;
   const Look& entering_end = wanted[entering_row * kColumns + kColumns - 1];
-  CellStyle fill = pen_known_ ? pen_ : DefaultStyle();
-  fill.reverse = false;
-  fill.underline = false;
+  CellStyle fill = t_.pen_known ? t_.pen : DefaultStyle();
   fill.background = strings_.erase_in_colour && IsBlank(entering_end)
                         ? entering_end.style.background
                         : -1;
-  if (!strings_.erase_in_colour || !pen_known_ || pen_.background != fill.background ||
-      pen_.reverse || pen_.underline) {
+  // The style of the entering text, where it has that background, is set
+  // once for the scroll and the text.
+  for (int column = 0; column < kColumns; ++column) {
+    const Look& look = wanted[entering_row * kColumns + column];
+    if (IsBlank(look)) continue;
+    if (look.style.background == fill.background) fill = look.style;
+    break;
+  }
+  fill.reverse = false;
+  fill.underline = false;
+  if (!strings_.erase_in_colour || !t_.pen_known || t_.pen.background != fill.background ||
+      t_.pen.reverse || t_.pen.underline) {
     SetPen(fill, out);
   }
-  const int column = cursor_known_ && column_ < kColumns ? column_ : 0;
-  MoveTo(best_shift > 0 ? kBottomTextRow : kTopTextRow, column, out);
-  const std::string step =
-      Padded(best_shift > 0 ? strings_.scroll_up_one : strings_.scroll_down_one);
-  for (int i = 0; i < std::abs(best_shift); ++i) out += step;
+  const int column = t_.cursor_known && t_.column < kColumns ? t_.column : 0;
+  MoveTo(shift > 0 ? kBottomTextRow : kTopTextRow, column, out);
+  const int count = std::abs(shift);
+  const std::string one = (shift > 0 ? strings_.scroll_up_one : strings_.scroll_down_one);
+  std::string steps;
+  for (int i = 0; i < count; ++i) steps += one;
+  const std::string at_once =
+      count > 1 ? Cached(shift > 0 ? kScrollUpBy : kScrollDownBy, count) : "";
+  out += !at_once.empty() && at_once.size() < steps.size() ? at_once : steps;
 
   Looks moved = shown_;
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
-    const int from = row + best_shift;
+    const int from = row + shift;
     for (int c = 0; c < kColumns; ++c) {
       moved[row * kColumns + c] = from >= kTopTextRow && from <= kBottomTextRow
                                       ? shown_[from * kColumns + c]
@@ -251,61 +308,106 @@ void ScreenPainter::ScrollTextArea(const Looks& wanted, std::string& out) {
   shown_ = moved;
 }
 
+// A row is painted three ways where they apply, and the shortest is kept:
+// cell by cell; its blank end erased in one go; or erased from its first
+// change on and then the rest drawn over the blank.
 void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
   const int base = row * kColumns;
   int first = 0;
   while (first < kColumns && shown_[base + first] == wanted[base + first]) ++first;
   if (first == kColumns) return;
-
-  // A blank end of the row in one look is erased in one go, when the erase
-  // leaves that look and saves bytes.
+  const Look& end_look = wanted[base + kColumns - 1];
   int tail = kColumns;
-  while (tail > 0 && wanted[base + tail - 1] == wanted[base + kColumns - 1] &&
-         IsBlank(wanted[base + tail - 1])) {
-    --tail;
-  }
-  const Look& blank = wanted[base + kColumns - 1];
-  const bool erasable =
-      tail < kColumns && !strings_.erase_to_end.empty() && !blank.style.reverse &&
-      !blank.style.underline &&
-      (blank.style.background == -1 || (strings_.erase_in_colour && window_columns_ == kColumns));
-  int changed_in_tail = 0;
-  for (int column = tail; column < kColumns; ++column) {
-    changed_in_tail += shown_[base + column] == wanted[base + column] ? 0 : 1;
-  }
-  const bool erase = erasable && changed_in_tail > static_cast<int>(strings_.erase_to_end.size());
-  const int end = erase ? tail : kColumns;
+  while (tail > first && wanted[base + tail - 1] == end_look && IsBlank(end_look)) --tail;
 
-  for (int column = first; column < end; ++column) {
+  int choices[3] = {kColumns};
+  int choice_count = 1;
+  if (Erasable(end_look)) {
+    if (tail < kColumns) choices[choice_count++] = tail;
+    if (first < tail) choices[choice_count++] = first;
+  }
+  const Tracked before = t_;
+  std::array<Look, kColumns> row_before;
+  std::copy_n(&shown_[base], kColumns, row_before.begin());
+  std::string best;
+  Tracked best_state;
+  std::array<Look, kColumns> best_row;
+  for (int i = 0; i < choice_count; ++i) {
+    t_ = before;
+    std::copy_n(row_before.begin(), kColumns, &shown_[base]);
+    std::string painted;
+    PaintRowErasingAt(row, first, choices[i], wanted, painted);
+    if (i == 0 || painted.size() < best.size()) {
+      best = std::move(painted);
+      best_state = t_;
+      std::copy_n(&shown_[base], kColumns, best_row.begin());
+    }
+  }
+  t_ = best_state;
+  std::copy_n(best_row.begin(), kColumns, &shown_[base]);
+  out += best;
+}
+
+void ScreenPainter::PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted,
+                                      std::string& out) {
+  PaintCells(row, first, erase_at, wanted, out);
+  if (erase_at == kColumns) return;
+  const int base = row * kColumns;
+  MoveTo(row, erase_at, out);
+  CellStyle fill = t_.pen_known ? t_.pen : DefaultStyle();
+  fill.background = wanted[base + kColumns - 1].style.background;
+  // The style of the text drawn over the blank, where it has that
+  // background, is set once for the erase and the text.
+  for (int column = erase_at; column < kColumns; ++column) {
+    const Look& look = wanted[base + column];
+    if (IsBlank(look)) continue;
+    if (look.style.background == fill.background) fill = look.style;
+    break;
+  }
+  fill.reverse = false;
+  fill.underline = false;
+  SetPen(fill, out);
+  out += strings_.erase_to_end;
+  for (int column = erase_at; column < kColumns; ++column) shown_[base + column] = ErasedLook();
+  PaintCells(row, erase_at, kColumns, wanted, out);
+}
+
+// Draws the cells from `from` up to `to` that do not show as wanted.
+void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, std::string& out) {
+  const int base = row * kColumns;
+  for (int column = from; column < to; ++column) {
     if (shown_[base + column] == wanted[base + column]) continue;
     // Unchanged cells just before are written again where that is shorter
     // than moving over them.
     bool rewrite = false;
-    if (cursor_known_ && row_ == row && column_ < column && column - column_ <= kMaxRewrite) {
+    if (t_.cursor_known && t_.row == row && t_.column < column &&
+        column - t_.column <= kMaxRewrite) {
       size_t bytes = 0;
       rewrite = true;
-      for (int c = column_; c < column && rewrite; ++c) {
+      for (int c = t_.column; c < column && rewrite; ++c) {
         rewrite = PenShows(wanted[base + c]);
         bytes += glyphs_[wanted[base + c].character].size();
       }
       rewrite = rewrite && bytes <= CheapestMove(row, column).size();
     }
     if (rewrite) {
-      for (int c = column_; c < column; ++c) PutCell(row, c, wanted[base + c], out);
+      for (int c = t_.column; c < column; ++c) PutCell(row, c, wanted[base + c], out);
     }
     MoveTo(row, column, out);
     PutCell(row, column, wanted[base + column], out);
   }
-  if (erase) {
-    MoveTo(row, tail, out);
-    CellStyle fill = pen_known_ ? pen_ : DefaultStyle();
-    fill.background = blank.style.background;
-    fill.reverse = false;
-    fill.underline = false;
-    SetPen(fill, out);
-    out += Padded(strings_.erase_to_end);
-    for (int column = tail; column < kColumns; ++column) shown_[base + column] = ErasedLook();
-  }
+}
+
+// Whether an erase can leave a cell looking like `look`.
+bool ScreenPainter::Erasable(const Look& look) const {
+  return IsBlank(look) && !strings_.erase_to_end.empty() && !look.style.reverse &&
+         !look.style.underline &&
+         (look.style.background == -1 ||
+          (strings_.erase_in_colour && window_columns_ == kColumns));
+}
+
+bool ScreenPainter::CanScroll() const {
+  return !strings_.region.empty() && window_columns_ == kColumns;
 }
 
 void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& out) {
@@ -315,114 +417,124 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
   if (last_cell && strings_.auto_margins && !strings_.wrap_is_deferred) return;
   if (!PenShows(look)) {
     CellStyle style = look.style;
-    if (IsBlank(look) && !look.style.reverse && pen_known_) {
+    if (IsBlank(look) && !look.style.reverse && t_.pen_known) {
       // Any foreground does for a blank: keep the pen's.
-      style.foreground = pen_.foreground;
-      style.bold = pen_.bold;
-      style.blink = pen_.blink;
+      style.foreground = t_.pen.foreground;
+      style.bold = t_.pen.bold;
+      style.blink = t_.pen.blink;
     }
     SetPen(style, out);
   }
   out += glyphs_[look.character];
-  ++column_;
-  if (column_ == kColumns && column_ == window_columns_ && !strings_.wrap_is_deferred) {
-    cursor_known_ = false;  // it has wrapped, or stays: terminals differ
+  ++t_.column;
+  if (t_.column == kColumns && t_.column == window_columns_ && !strings_.wrap_is_deferred) {
+    t_.cursor_known = false;  // it has wrapped, or stays: terminals differ
   }
 }
 
 bool ScreenPainter::PenShows(const Look& look) const {
-  if (!pen_known_) return false;
-  if (!IsBlank(look) || look.style.reverse) return pen_ == look.style;
-  return pen_.background == look.style.background && pen_.underline == look.style.underline &&
-         !pen_.reverse;
+  if (!t_.pen_known) return false;
+  if (!IsBlank(look) || look.style.reverse) return t_.pen == look.style;
+  return t_.pen.background == look.style.background && t_.pen.underline == look.style.underline &&
+         !t_.pen.reverse;
 }
 
 void ScreenPainter::SetPen(const CellStyle& style, std::string& out) {
-  if (pen_known_ && pen_ == style) return;
-  const bool reset = !pen_known_ || (pen_.bold && !style.bold) || (pen_.blink && !style.blink) ||
-                     (pen_.underline && !style.underline) || (pen_.reverse && !style.reverse) ||
-                     (pen_.foreground >= 0 && style.foreground < 0) ||
-                     (pen_.background >= 0 && style.background < 0);
-  const CellStyle from = reset ? DefaultStyle() : pen_;
+  if (t_.pen_known && t_.pen == style) return;
+  const bool reset = !t_.pen_known || (t_.pen.bold && !style.bold) || (t_.pen.blink && !style.blink) ||
+                     (t_.pen.underline && !style.underline) || (t_.pen.reverse && !style.reverse) ||
+                     (t_.pen.foreground >= 0 && style.foreground < 0) ||
+                     (t_.pen.background >= 0 && style.background < 0);
+  const CellStyle from = reset ? DefaultStyle() : t_.pen;
   std::string sgr;
-  if (reset) sgr += Padded(strings_.attributes_off);
-  if (style.bold && !from.bold) sgr += Padded(strings_.bold);
-  if (style.blink && !from.blink) sgr += Padded(strings_.blink);
-  if (style.underline && !from.underline) sgr += Padded(strings_.underline);
-  if (style.reverse && !from.reverse) sgr += Padded(strings_.reverse);
+  if (reset) sgr += strings_.attributes_off;
+  if (style.bold && !from.bold) sgr += strings_.bold;
+  if (style.blink && !from.blink) sgr += strings_.blink;
+  if (style.underline && !from.underline) sgr += strings_.underline;
+  if (style.reverse && !from.reverse) sgr += strings_.reverse;
   if (style.foreground >= 0 && style.foreground != from.foreground) {
-    sgr += Format(strings_.foreground, style.foreground);
+    sgr += Cached(kForeground, style.foreground);
   }
   if (style.background >= 0 && style.background != from.background) {
-    sgr += Format(strings_.background, style.background);
+    sgr += Cached(kBackground, style.background);
   }
   out += MergedSgr(sgr);
-  pen_ = style;
-  pen_known_ = true;
+  t_.pen = style;
+  t_.pen_known = true;
 }
 
 void ScreenPainter::MoveTo(int row, int column, std::string& out) {
-  if (cursor_known_ && row_ == row && column_ == column) return;
+  if (t_.cursor_known && t_.row == row && t_.column == column) return;
   out += CheapestMove(row, column);
-  row_ = row;
-  column_ = column;
-  cursor_known_ = true;
+  t_.row = row;
+  t_.column = column;
+  t_.cursor_known = true;
 }
 
 std::string ScreenPainter::CheapestMove(int row, int column) {
   std::string best = CursorAddress(row, column);
-  if (!cursor_known_) return best;
+  if (!t_.cursor_known) return best;
   const auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
   // The rows where a single step would scroll instead of moving.
-  const int bottom_margin = text_region_ ? kBottomTextRow : window_rows_ - 1;
-  const int top_margin = text_region_ ? kTopTextRow : 0;
+  const int bottom_margin = t_.text_region ? kBottomTextRow : window_rows_ - 1;
+  const int top_margin = t_.text_region ? kTopTextRow : 0;
   const auto vertical = [&](int from, bool* possible) {
     std::string steps;
     *possible = true;
     if (row > from && !strings_.down_one.empty() && row - from <= kMaxSteps) {
       for (int r = from; r < row && *possible; ++r) {
         *possible = r != bottom_margin && r != window_rows_ - 1;
-        steps += Padded(strings_.down_one);
+        steps += strings_.down_one;
       }
     } else if (row < from && !strings_.up_one.empty() && from - row <= kMaxSteps) {
       for (int r = from; r > row && *possible; --r) {
         *possible = r != top_margin && r != 0;
-        steps += Padded(strings_.up_one);
+        steps += strings_.up_one;
       }
     } else if (row != from) {
       *possible = !strings_.row_to.empty();
-      if (*possible) steps = Format(strings_.row_to, row);
+      if (*possible) steps = Cached(kRowTo, row);
     }
     return steps;
   };
   bool possible = false;
   // From the deferred wrap only a carriage return is sure to move as told.
-  if (column_ < kColumns) {
-    const std::string steps = vertical(row_, &possible);
-    if (possible) consider(steps + ColumnMove(row, column_, column));
+  if (t_.column < kColumns) {
+    const std::string steps = vertical(t_.row, &possible);
+    if (possible) consider(steps + ColumnMove(row, t_.column, column));
   }
   if (!strings_.line_start.empty()) {
-    const std::string steps = vertical(row_, &possible);
-    if (possible) consider(Padded(strings_.line_start) + steps + ColumnMove(row, 0, column));
+    const std::string steps = vertical(t_.row, &possible);
+    if (possible) consider(strings_.line_start + steps + ColumnMove(row, 0, column));
   }
   return best;
 }
 
 std::string ScreenPainter::ColumnMove(int row, int from, int to) {
   if (from == to) return {};
-  std::string best = Format(strings_.column_to, to);
+  std::string best = Cached(kColumnTo, to);
   const auto consider = [&best](std::string candidate) {
     if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) {
       best = std::move(candidate);
     }
   };
-  if (to > from) consider(Format(strings_.right_by, to - from));
-  if (to < from) consider(Format(strings_.left_by, from - to));
-  if (to == 0) consider(Padded(strings_.line_start));
+  if (to > from) consider(Cached(kRightBy, to - from));
+  if (to < from) consider(Cached(kLeftBy, from - to));
+  if (to == 0) consider(strings_.line_start);
   if (best.empty()) best = CursorAddress(row, to);
   return best;
+}
+
+const std::string& ScreenPainter::Cached(Parameterised which, int value) {
+  static constexpr std::string TerminalStrings::*kCapabilities[] = {
+      &TerminalStrings::foreground, &TerminalStrings::background,  &TerminalStrings::row_to,
+      &TerminalStrings::column_to,  &TerminalStrings::right_by,    &TerminalStrings::left_by,
+      &TerminalStrings::scroll_up_by, &TerminalStrings::scroll_down_by};
+  std::string& cached = cached_[which][static_cast<size_t>(value)];
+  if (cached.empty()) cached = Format(strings_.*kCapabilities[which], value);
+  return cached;
 }
 
 const std::string& ScreenPainter::CursorAddress(int row, int column) {
@@ -432,32 +544,32 @@ const std::string& ScreenPainter::CursorAddress(int row, int column) {
 }
 
 void ScreenPainter::UseTextRegion(bool on, std::string& out) {
-  if (on == text_region_ || strings_.region.empty()) return;
+  if (on == t_.text_region || strings_.region.empty()) return;
   out += on ? Format(strings_.region, kTopTextRow, kBottomTextRow)
             : Format(strings_.region, 0, window_rows_ - 1);
-  text_region_ = on;
-  cursor_known_ = false;  // setting the region moves the cursor home on many terminals
+  t_.text_region = on;
+  t_.cursor_known = false;  // setting the region moves the cursor home on many terminals
 }
 
 void ScreenPainter::ShowCursor(bool visible, std::string& out) {
-  if (visible == cursor_visible_) return;
-  out += Padded(visible ? strings_.show_cursor : strings_.hide_cursor);
-  cursor_visible_ = visible;
+  if (visible == t_.cursor_visible) return;
+  out += visible ? strings_.show_cursor : strings_.hide_cursor;
+  t_.cursor_visible = visible;
 }
 
 void ScreenPainter::Release(std::string& out) {
-  out += Padded(strings_.attributes_off);
-  pen_ = DefaultStyle();
-  pen_known_ = true;
+  out += strings_.attributes_off;
+  t_.pen = DefaultStyle();
+  t_.pen_known = true;
   UseTextRegion(false, out);
-  out += Padded(strings_.keypad_off);
+  out += strings_.keypad_off;
   ShowCursor(true, out);
 }
 
 void ScreenPainter::Leave(const Cells* keep, std::string& out) {
   Release(out);
   if (entered_screen_) {
-    out += Padded(strings_.leave_screen);
+    out += strings_.leave_screen;
     entered_screen_ = false;
     if (keep != nullptr) DrawOnNormalScreen(*keep, out);
   } else if (keep != nullptr) {
@@ -471,9 +583,9 @@ void ScreenPainter::Leave(const Cells* keep, std::string& out) {
 // what was there before goes up into the terminal's history.
 void ScreenPainter::DrawOnNormalScreen(const Cells& cells, std::string& out) {
   const bool exact = window_columns_ == kColumns;
-  out += Padded(strings_.line_start);
+  out += strings_.line_start;
   for (int row = 0; row < kRows; ++row) {
-    if (row > 0) out += Padded(strings_.line_start) + Padded(strings_.scroll_up_one);
+    if (row > 0) out += strings_.line_start + strings_.scroll_up_one;
     const int base = row * kColumns;
     int tail = kColumns;
     const Look blank = LookOf(cells[base + kColumns - 1]);
@@ -487,23 +599,23 @@ void ScreenPainter::DrawOnNormalScreen(const Cells& cells, std::string& out) {
       out += glyphs_[look.character];
     }
     if (tail < kColumns || !exact) {
-      CellStyle fill = pen_;
+      CellStyle fill = t_.pen;
       fill.background = tail < kColumns ? blank.style.background : -1;
       SetPen(fill, out);
-      out += Padded(strings_.erase_to_end);
+      out += strings_.erase_to_end;
     }
   }
-  out += Padded(strings_.line_start);
-  out += Padded(strings_.attributes_off);
-  pen_ = DefaultStyle();
+  out += strings_.line_start;
+  out += strings_.attributes_off;
+  t_.pen = DefaultStyle();
 }
 
 std::string ScreenPainter::Restoring() const {
-  std::string out = Padded(strings_.attributes_off);
+  std::string out = strings_.attributes_off;
   out += Format(strings_.region, 0, window_rows_ - 1);
-  out += Padded(strings_.keypad_off);
-  out += Padded(strings_.show_cursor);
-  out += entered_screen_ ? Padded(strings_.leave_screen)
+  out += strings_.keypad_off;
+  out += strings_.show_cursor;
+  out += entered_screen_ ? strings_.leave_screen
                          : Format(strings_.move_to, window_rows_ - 1, 0);
   return out;
 }

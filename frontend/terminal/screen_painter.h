@@ -77,8 +77,16 @@ class ScreenPainter {
   Look ErasedLook() const;
 
   void ClearAll(const Looks& wanted, std::string& out);
-  void ScrollTextArea(const Looks& wanted, std::string& out);
+  // The rows the text area moved up (negative: down) from what is shown, if
+  // scrolling it there saves bytes; 0 if not.
+  int ChooseShift(const Looks& wanted) const;
+  void ScrollBy(int shift, const Looks& wanted, std::string& out);
+  bool CanScroll() const;
+  void PaintTextArea(const Looks& wanted, bool may_clear, std::string& out);
   void PaintRow(int row, const Looks& wanted, std::string& out);
+  void PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted, std::string& out);
+  void PaintCells(int row, int from, int to, const Looks& wanted, std::string& out);
+  bool Erasable(const Look& look) const;
   void PutCell(int row, int column, const Look& look, std::string& out);
 
   // Pen: the colours and attributes the next character gets.
@@ -94,6 +102,12 @@ class ScreenPainter {
   void DrawOnNormalScreen(const Cells& cells, std::string& out);
 
   const std::string& CursorAddress(int row, int column);
+  // The parameterised strings of one parameter (0 to 255), filled in once.
+  enum Parameterised {
+    kForeground, kBackground, kRowTo, kColumnTo, kRightBy, kLeftBy, kScrollUpBy, kScrollDownBy,
+    kParameterisedCount
+  };
+  const std::string& Cached(Parameterised which, int value);
 
   TerminalStrings strings_;
   ColourDepth depth_;
@@ -102,21 +116,27 @@ class ScreenPainter {
   int window_rows_ = kRows;
   int window_columns_ = kColumns;
 
-  Looks shown_{};
+  Looks shown_{};  // what each cell of the terminal looks like
   bool shown_valid_ = false;
-  CellStyle pen_;
-  bool pen_known_ = false;
-  // Where the cursor stands; column kColumns after the last column was
-  // written, until the next character or a carriage return (deferred wrap).
-  int row_ = 0;
-  int column_ = 0;
-  bool cursor_known_ = false;
-  bool cursor_visible_ = true;
-  bool text_region_ = false;  // rows 1 to 23 are the scroll region
+  // What the painter knows of the terminal besides the cells; a copy lets it
+  // try two ways of painting and keep the shorter.
+  struct Tracked {
+    CellStyle pen;  // the colours and attributes the next character gets
+    bool pen_known = false;
+    // Where the cursor stands; column kColumns after the last column was
+    // written, until the next character or a carriage return (deferred wrap).
+    int row = 0;
+    int column = 0;
+    bool cursor_known = false;
+    bool cursor_visible = true;
+    bool text_region = false;  // rows 1 to 23 are the scroll region
+  };
+  Tracked t_;
   bool entered_screen_ = false;
   // Cursor addresses worked out so far (the parameterised strings are slow
   // to fill in at every move).
   std::array<std::string, kRows * kColumns> addresses_;
+  std::array<std::array<std::string, 256>, kParameterisedCount> cached_;
 };
 
 // The bytes that show each code page 437 character in the encoding of the

@@ -52,6 +52,8 @@ TerminalStrings TerminalStrings::FromTerminfo() {
   strings.right_by = StringCapability("cuf");
   strings.left_by = StringCapability("cub");
   strings.region = StringCapability("csr");
+  strings.scroll_up_by = StringCapability("indn");
+  strings.scroll_down_by = StringCapability("rin");
   strings.foreground = StringCapability("setaf");
   strings.background = StringCapability("setab");
   strings.erase_in_colour = Flag("bce");

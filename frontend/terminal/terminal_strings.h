@@ -28,6 +28,7 @@ struct TerminalStrings {
   std::string row_to;             // vpa (row)
   std::string right_by, left_by;  // cuf, cub (count)
   std::string region;             // csr (top row, bottom row)
+  std::string scroll_up_by, scroll_down_by;  // indn, rin (count)
   std::string foreground, background;  // setaf, setab (colour)
   // Erasing fills with the current background colour (bce).
   bool erase_in_colour = false;
