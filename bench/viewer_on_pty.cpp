@@ -42,7 +42,7 @@ DocumentOnDisk::DocumentOnDisk(int lines) {
   }
   DocumentSource source;
   source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  const std::vector<uint8_t> image = BuildImage(source);
+  const std::vector<uint8_t> image = BuildImage(source).file;
   path_ = (std::filesystem::temp_directory_path() /
            ("paginex_bench_" + std::to_string(::getpid()) + ".exe"))
               .string();

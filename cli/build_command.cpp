@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/native_viewer_executable.h"
 #include "host/image/image_file.h"
@@ -24,9 +25,6 @@
 
 namespace paginex::cli {
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
     "usage: paginex build TEXT -o IMAGE [--title TEXT] [--attribute HH] [--notice LINE]...\n"
@@ -59,20 +57,6 @@ struct Options {
   bool native = false;  // a program for this host instead of the image
 };
 
-// Why the build stopped: the exit code and the line for stderr.
-struct Failure {
-  int code;
-  std::string message;
-};
-
-Failure Usage(const std::string& message) {
-  return {kUsageError, message + " (see paginex build --help)"};
-}
-
-Failure SystemFailure(const std::string& what, const std::string& path, int error) {
-  return {kFailed, what + " '" + path + "': " + std::strerror(error)};
-}
-
 std::optional<uint8_t> ParseAttribute(std::string_view text) {
   uint8_t value = 0;
   const char* end = text.data() + text.size();
@@ -81,67 +65,46 @@ std::optional<uint8_t> ParseAttribute(std::string_view text) {
   return value;
 }
 
-bool TakesValue(std::string_view name) {
-  return name == "-o" || name == "--output" || name == "--title" || name == "--attribute" ||
-         name == "--notice";
-}
-
-std::optional<Failure> ApplyOption(std::string_view name, std::string_view value,
-                                   Options& options) {
-  if (name == "-o" || name == "--output") {
-    if (value.empty()) return Usage("option " + std::string(name) + " needs a file name");
-    options.output = value;
-  } else if (name == "--title") {
-    options.title = value;
-  } else if (name == "--attribute") {
-    const std::optional<uint8_t> attribute = ParseAttribute(value);
-    if (!attribute) {
-      return Usage("attribute '" + std::string(value) +
-                   "' is not two hexadecimal digits, such as 1F");
-    }
-    options.attribute = *attribute;
-  } else {
-    if (!options.notice) options.notice.emplace();
-    options.notice->emplace_back(value);
-  }
-  return std::nullopt;
-}
-
-// Options may come before or after TEXT; "--name=value" and "--name value"
-// are the same, and "--" ends the options.
-std::optional<Failure> ParseArguments(std::span<char* const> args, Options& options) {
-  std::vector<std::string> operands;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (options_ended || arg == "-" || !arg.starts_with('-')) {
-      operands.emplace_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--native") {
-      options.native = true;
-    } else {
-      const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-      const std::string_view name = arg.substr(0, equals);
-      if (!TakesValue(name)) return Usage("unknown option '" + std::string(arg) + "'");
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage("option " + std::string(name) + " needs a value");
-      }
-      if (std::optional<Failure> failure = ApplyOption(name, value, options)) return failure;
-    }
-  }
+// Options may come before or after TEXT.
+std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
+  const Option table[] = {
+      Value({"-o", "--output"},
+            [&](std::string_view value) -> Applied {
+              if (value.empty()) return UsageError("the image file name is empty");
+              options.output = value;
+              return std::nullopt;
+            }),
+      Value({"--title"},
+            [&](std::string_view value) {
+              options.title = value;
+              return Applied{};
+            }),
+      Value({"--attribute"},
+            [&](std::string_view value) -> Applied {
+              const std::optional<uint8_t> attribute = ParseAttribute(value);
+              if (!attribute) {
+                return UsageError("attribute '" + std::string(value) +
+                                  "' is not two hexadecimal digits, such as 1F");
+              }
+              options.attribute = *attribute;
+              return std::nullopt;
+            }),
+      Value({"--notice"},
+            [&](std::string_view value) {
+              if (!options.notice) options.notice.emplace();
+              options.notice->emplace_back(value);
+              return Applied{};
+            }),
+      Flag({"--native"}, options.native),
+  };
+  Scanned scanned;
+  if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
+  options.help = scanned.help;
   if (options.help) return std::nullopt;
-  if (operands.empty()) return Usage("no TEXT file given");
-  if (operands.size() > 1) return Usage("more than one TEXT file given ('" + operands[1] + "')");
-  if (options.output.empty()) return Usage("no image file given: name it with -o IMAGE");
-  options.input = operands[0];
+  if (std::optional<Failure> failure = OneOperand(scanned, "TEXT file", options.input)) {
+    return failure;
+  }
+  if (options.output.empty()) return UsageError("no image file given: name it with -o IMAGE");
   return std::nullopt;
 }
 
@@ -153,17 +116,20 @@ std::optional<Failure> PrepareSource(const Options& options, DocumentSource& sou
       options.title.value_or(std::filesystem::path(options.input).filename().string());
   source.title = AsBytes(title);
   if (std::string problem = TitleProblem(source.title); !problem.empty()) {
-    return Usage(options.title ? problem : problem + " (the file name of TEXT): give a --title");
+    return UsageError(options.title ? problem
+                                     : problem + " (the file name of TEXT): give a --title");
   }
   if (options.notice) source.notice = *options.notice;
-  if (std::string problem = NoticeProblem(source.notice); !problem.empty()) return Usage(problem);
+  if (std::string problem = NoticeProblem(source.notice); !problem.empty()) {
+    return UsageError(problem);
+  }
   source.attribute = options.attribute;
   return std::nullopt;
 }
 
 std::optional<Failure> ReadInput(const std::string& path, std::vector<uint8_t>& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemFailure("cannot read", path, errno);
+  if (fd < 0) return FileFailure("cannot read", path, errno);
   uint8_t chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -171,13 +137,13 @@ std::optional<Failure> ReadInput(const std::string& path, std::vector<uint8_t>& 
     if (got < 0) {
       const int error = errno;
       ::close(fd);
-      return SystemFailure("cannot read", path, error);
+      return FileFailure("cannot read", path, error);
     }
     if (got == 0) break;
     text.insert(text.end(), chunk, chunk + got);
     if (text.size() > kInputLimit) {
       ::close(fd);
-      return Failure{kFailed, path + ": more than 16 MiB, far too large for the 64 KB segment"};
+      return Failed(path + ": more than 16 MiB, far too large for the 64 KB segment");
     }
   }
   ::close(fd);
@@ -208,7 +174,7 @@ std::optional<Failure> WriteAtomically(const std::string& path, std::span<const 
                                        mode_t mode) {
   std::string temporary;
   const int fd = CreateTemporary(path, mode, temporary);
-  if (fd < 0) return SystemFailure("cannot create", path, errno);
+  if (fd < 0) return FileFailure("cannot create", path, errno);
   bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && written) {
@@ -218,7 +184,7 @@ std::optional<Failure> WriteAtomically(const std::string& path, std::span<const 
   if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
   if (written) error = errno;
   ::unlink(temporary.c_str());
-  return SystemFailure("cannot write", path, error);
+  return FileFailure("cannot write", path, error);
 }
 
 std::optional<Failure> Build(const Options& options) {
@@ -227,34 +193,29 @@ std::optional<Failure> Build(const Options& options) {
   std::vector<uint8_t> raw;
   if (std::optional<Failure> failure = ReadInput(options.input, raw)) return failure;
   source.text = NormaliseLineEnds(raw);
-  if (std::string problem = TextProblem(source.text); !problem.empty()) {
-    return Failure{kFailed, options.input + ": " + problem};
-  }
-  const std::vector<uint8_t> image = BuildImage(source);
-  if (!options.native) return WriteAtomically(options.output, image, 0666);
-  const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), image);
+  // The title and the notice have passed; what is left to refuse is the text.
+  const BuildResult built = BuildImage(source);
+  if (!built.error.empty()) return Failed(options.input + ": " + built.error);
+  if (!options.native) return WriteAtomically(options.output, built.file, 0666);
+  const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), built.file);
   if (std::optional<Failure> failure = WriteAtomically(options.output, program, 0777)) {
     return failure;
   }
   std::cerr << options.output << ": a program for this computer, " << program.size()
-            << " bytes (the document image in it: " << image.size() << " bytes)\n";
+            << " bytes (the document image in it: " << built.file.size() << " bytes)\n";
   return std::nullopt;
 }
 
 }  // namespace
 
-int RunBuild(int argc, char** argv) {
+int RunBuild(Arguments arguments) {
+  constexpr std::string_view kCommand = "paginex build";
   Options options;
-  std::optional<Failure> failure =
-      ParseArguments(std::span(argv, static_cast<std::size_t>(argc)), options);
-  if (!failure && options.help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  std::optional<Failure> failure = ParseArguments(arguments, options);
+  if (!failure && options.help) return WriteOut(kCommand, kUsage);
   if (!failure) failure = Build(options);
-  if (!failure) return 0;
-  std::cerr << "paginex build: " << failure->message << '\n';
-  return failure->code;
+  if (failure) return Report(kCommand, *failure);
+  return static_cast<int>(ExitCode::kSuccess);
 }
 
 }  // namespace paginex::cli

@@ -17,7 +17,7 @@ std::vector<uint8_t> BundledImageFile() {
   const std::string title = "paginex manual";
   source.title.assign(title.begin(), title.end());
   source.attribute = 0x1F;
-  return BuildImage(source);
+  return BuildImage(source).file;
 }
 
 }  // namespace paginex::cli

@@ -1,11 +1,13 @@
 // The subcommands of the paginex tool. Each takes the arguments after its
-// name and returns the process exit code.
+// name and returns the process exit code (cli/failure.h).
 #pragma once
+
+#include "cli/arguments.h"
 
 namespace paginex::cli {
 
-int RunBuild(int argc, char** argv);  // paginex build TEXT -o IMAGE ...
-int RunShot(int argc, char** argv);   // paginex shot IMAGE ...
-int RunView(int argc, char** argv);   // paginex view IMAGE, paginex IMAGE, paginex
+int RunBuild(Arguments arguments);  // paginex build TEXT -o IMAGE ...
+int RunShot(Arguments arguments);   // paginex shot IMAGE ...
+int RunView(Arguments arguments);   // paginex view IMAGE, paginex IMAGE, paginex
 
 }  // namespace paginex::cli

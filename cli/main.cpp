@@ -1,11 +1,31 @@
-#include <cstring>
+#include <span>
+#include <string_view>
 
 #include "cli/commands.h"
 
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  int (*run)(paginex::cli::Arguments arguments);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"build", paginex::cli::RunBuild},
+    {"shot", paginex::cli::RunShot},
+    {"view", paginex::cli::RunView},
+};
+
+}  // namespace
+
+// paginex SUBCOMMAND ARGUMENTS...; without a subcommand's name, the
+// arguments are those of view.
 int main(int argc, char** argv) {
-  using namespace paginex::cli;
-  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return RunBuild(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "shot") == 0) return RunShot(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "view") == 0) return RunView(argc - 2, argv + 2);
-  return RunView(argc - 1, argv + 1);
+  const std::span<char* const> arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  if (!arguments.empty()) {
+    for (const Subcommand& subcommand : kSubcommands) {
+      if (subcommand.name == arguments.front()) return subcommand.run(arguments.subspan(1));
+    }
+  }
+  return paginex::cli::RunView(arguments);
 }

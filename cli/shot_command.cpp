@@ -2,14 +2,12 @@
 // virtual clock, and prints the screen as the run leaves it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "host/image/image_file.h"
 #include "host/process/host_process.h"
@@ -48,11 +46,7 @@ struct ShotArguments {
   ScreenFormat format = ScreenFormat::kText;
   uint8_t mode = 3;
   bool safe = false;
-};
-
-struct ParsedArguments {
-  std::optional<ShotArguments> arguments;  // none when --help was asked for
-  std::string error;                       // a usage error
+  bool help = false;
 };
 
 std::optional<ScreenFormat> ParseFormat(std::string_view text) {
@@ -76,93 +70,41 @@ std::optional<uint8_t> ParseMode(std::string_view text) {
   return mode;
 }
 
-// Sets the option `name` to `value`; returns a usage error, or "".
-std::string ApplyOption(ShotArguments& arguments, std::string_view name, std::string_view value) {
-  const std::string quoted = "\"" + std::string(value) + "\"";
-  if (name == "--keys") {
-    arguments.keys = value;
-  } else if (name == "--format") {
-    const std::optional<ScreenFormat> format = ParseFormat(value);
-    if (!format) return "unknown format " + quoted + " (text or attrs)";
-    arguments.format = *format;
-  } else {
-    const std::optional<uint8_t> mode = ParseMode(value);
-    if (!mode) return "bad video mode " + quoted + " (0 to 255, or 0x00 to 0xFF)";
-    arguments.mode = *mode;
-  }
-  return "";
+std::optional<Failure> ParseArguments(Arguments arguments, ShotArguments& shot) {
+  const Option table[] = {
+      Value({"--keys"}, shot.keys),
+      Value({"--format"},
+            [&](std::string_view value) -> Applied {
+              const std::optional<ScreenFormat> format = ParseFormat(value);
+              if (!format) return UsageError("unknown format '" + std::string(value) + "' (text or attrs)");
+              shot.format = *format;
+              return std::nullopt;
+            }),
+      Value({"--mode"},
+            [&](std::string_view value) -> Applied {
+              const std::optional<uint8_t> mode = ParseMode(value);
+              if (!mode) {
+                return UsageError("bad video mode '" + std::string(value) +
+                                  "' (0 to 255, or 0x00 to 0xFF)");
+              }
+              shot.mode = *mode;
+              return std::nullopt;
+            }),
+      Flag({"--safe"}, shot.safe),
+  };
+  Scanned scanned;
+  if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
+  shot.help = scanned.help;
+  if (shot.help) return std::nullopt;
+  return OneOperand(scanned, "image", shot.image);
 }
 
-bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
-
-// Options take their value as "--name VALUE" or "--name=VALUE"; "--" ends
-// the options.
-ParsedArguments ParseArguments(int argc, char** argv) {
-  ShotArguments arguments;
-  bool have_image = false;
-  bool options_done = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (options_done || !IsOption(argument)) {
-      if (have_image) return {std::nullopt, "more than one image given"};
-      arguments.image = argument;
-      have_image = true;
-      continue;
-    }
-    if (argument == "--") {
-      options_done = true;
-      continue;
-    }
-    if (argument == "--help" || argument == "-h") return {};
-    if (argument == "--safe") {
-      arguments.safe = true;
-      continue;
-    }
-    const size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    if (name != "--keys" && name != "--format" && name != "--mode") {
-      return {std::nullopt, "unknown option " + std::string(argument)};
-    }
-    std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    }
-    if (!value) return {std::nullopt, std::string(name) + " needs a value"};
-    if (std::string error = ApplyOption(arguments, name, *value); !error.empty()) {
-      return {std::nullopt, error};
-    }
-  }
-  if (!have_image) return {std::nullopt, "no image given"};
-  return {arguments, ""};
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "paginex shot: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
-
-}  // namespace
-
-int RunShot(int argc, char** argv) {
-  const ParsedArguments parsed = ParseArguments(argc, argv);
-  if (!parsed.error.empty()) return UsageError(parsed.error);
-  if (!parsed.arguments) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  const ShotArguments& arguments = *parsed.arguments;
-
+std::optional<Failure> Shoot(const ShotArguments& arguments, std::string& screen) {
   ParsedKeyScript script = ParseKeyScript(arguments.keys);
   if (!script.error.empty()) return UsageError(script.error);
 
   const LoadResult loaded = LoadImageFile(arguments.image);
-  if (!loaded.image) {
-    std::fprintf(stderr, "paginex shot: %s: %s\n", arguments.image.c_str(), loaded.error.c_str());
-    return 1;
-  }
+  if (!loaded.image) return Failed(arguments.image + ": " + loaded.error);
 
   ScriptOptions options;
   options.video_mode = arguments.mode;
@@ -172,14 +114,21 @@ int RunShot(int argc, char** argv) {
   options.environment = DosEnvironmentFromHost(environ);
   ScriptRun run(*loaded.image, std::move(script.events), options);
   run.Run();
+  screen = DumpScreen(run.Pc(), arguments.format);
+  return std::nullopt;
+}
 
-  const std::string screen = DumpScreen(run.Pc(), arguments.format);
-  if (std::fwrite(screen.data(), 1, screen.size(), stdout) != screen.size() ||
-      std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "paginex shot: cannot write the screen: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
+}  // namespace
+
+int RunShot(Arguments arguments) {
+  constexpr std::string_view kCommand = "paginex shot";
+  ShotArguments shot;
+  std::optional<Failure> failure = ParseArguments(arguments, shot);
+  if (!failure && shot.help) return WriteOut(kCommand, std::string(kUsage) + kHelp);
+  std::string screen;
+  if (!failure) failure = Shoot(shot, screen);
+  if (failure) return Report(kCommand, *failure);
+  return WriteOut(kCommand, screen);
 }
 
 }  // namespace paginex::cli

@@ -1,11 +1,11 @@
 // paginex view FILE, paginex FILE, paginex: shows a document image in the
 // terminal; without a file, the manual that comes with paginex.
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/arguments.h"
 #include "cli/bundled_document.h"
 #include "cli/commands.h"
 #include "host/image/image_file.h"
@@ -38,39 +38,15 @@ struct ViewArguments {
   bool safe = false;
 };
 
-struct ParsedArguments {
-  ViewArguments arguments;
-  std::string error;  // a usage error
-};
-
-// "--" ends the options, so that a file named like one can be shown.
-ParsedArguments ParseArguments(int argc, char** argv) {
-  ParsedArguments parsed;
-  bool options_done = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!options_done && argument.size() > 1 && argument[0] == '-') {
-      if (argument == "--") {
-        options_done = true;
-      } else if (argument == "--help" || argument == "-h") {
-        parsed.arguments.help = true;
-      } else if (argument == "--version") {
-        parsed.arguments.version = true;
-      } else if (argument == "--safe") {
-        parsed.arguments.safe = true;
-      } else {
-        parsed.error = "unknown option " + std::string(argument);
-        return parsed;
-      }
-      continue;
-    }
-    if (parsed.arguments.image) {
-      parsed.error = "more than one image given";
-      return parsed;
-    }
-    parsed.arguments.image = argument;
-  }
-  return parsed;
+std::optional<Failure> ParseArguments(Arguments arguments, ViewArguments& view) {
+  const Option table[] = {
+      Flag({"--version"}, view.version),
+      Flag({"--safe"}, view.safe),
+  };
+  Scanned scanned;
+  if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
+  view.help = scanned.help;
+  return OptionalOperand(scanned, "image", view.image);
 }
 
 LoadResult LoadDocument(const ViewArguments& arguments) {
@@ -80,34 +56,24 @@ LoadResult LoadDocument(const ViewArguments& arguments) {
 
 }  // namespace
 
-int RunView(int argc, char** argv) {
-  const ParsedArguments parsed = ParseArguments(argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "paginex: %s\n%s", parsed.error.c_str(), kUsage);
-    return 2;
+int RunView(Arguments arguments) {
+  constexpr std::string_view kCommand = "paginex";
+  ViewArguments view;
+  if (std::optional<Failure> failure = ParseArguments(arguments, view)) {
+    return Report(kCommand, *failure);
   }
-  const ViewArguments& arguments = parsed.arguments;
-  if (arguments.help) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (arguments.version) {
-    std::puts("paginex " PAGINEX_VERSION);
-    return 0;
-  }
+  if (view.help) return WriteOut(kCommand, std::string(kUsage) + kHelp);
+  if (view.version) return WriteOut(kCommand, "paginex " PAGINEX_VERSION "\n");
 
-  const LoadResult loaded = LoadDocument(arguments);
+  const LoadResult loaded = LoadDocument(view);
   if (!loaded.image) {
-    const std::string name = arguments.image.value_or("the bundled manual");
-    std::fprintf(stderr, "paginex: %s: %s\n", name.c_str(), loaded.error.c_str());
-    return 1;
+    const std::string name = view.image.value_or("the bundled manual");
+    return Report(kCommand, Failed(name + ": " + loaded.error));
   }
   try {
-    return RunInTerminal(*loaded.image, ViewerOptions{arguments.safe});
+    return RunInTerminal(*loaded.image, ViewerOptions{view.safe});
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "paginex: %s\n", error.what());
-    return 1;
+    return Report(kCommand, Failed(error.what()));
   }
 }
 

@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"NoArguments", {}, 2, "no TEXT file given"},
         RefusalCase{"NoOutput", {"@IN"}, 2, "no image file given"},
-        RefusalCase{"OutputWithoutValue", {"@IN", "-o"}, 2, "option -o needs a value"},
-        RefusalCase{"EmptyOutput", {"@IN", "-o", ""}, 2, "option -o needs a file name"},
+        RefusalCase{"OutputWithoutValue", {"@IN", "-o"}, 2, "option '-o' needs a value"},
+        RefusalCase{"EmptyOutput", {"@IN", "-o", ""}, 2, "the image file name is empty"},
         RefusalCase{"UnknownOption", {"@IN", "-o", "@OUT", "--colour"}, 2, "unknown option '--colour'"},
         RefusalCase{"UnknownShortOption", {"-x", "@IN", "-o", "@OUT"}, 2, "unknown option '-x'"},
         RefusalCase{"TwoTexts", {"@IN", "@BIG", "-o", "@OUT"}, 2, "more than one TEXT file given"},

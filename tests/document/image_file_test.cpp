@@ -72,7 +72,7 @@ const Bytes& TwoLineImage() {
   static const Bytes image = [] {
     DocumentSource source = Source("one\r\ntwo\r\n");
     source.attribute = 0x4E;
-    return BuildImage(source);
+    return BuildImage(source).file;
   }();
   return image;
 }
@@ -127,7 +127,7 @@ TEST(BuiltImage, BannerIsTheListingAndEndsWithTheEndOfFileMark) {
 // What TYPE lists of a document built without a notice of its own: each
 // line a sentence of its own, so the empty line never cuts one in two.
 TEST(BuiltImage, DefaultBannerReadsAsSentences) {
-  const Bytes file = BuildImage(Source("x\r\n", "T", DefaultNotice()));
+  const Bytes file = BuildImage(Source("x\r\n", "T", DefaultNotice())).file;
   const std::size_t empty_line = Find(file, "\r\n\n");
   ASSERT_NE(empty_line, std::string::npos);
   EXPECT_EQ(file[empty_line - 1], '.');
@@ -141,7 +141,7 @@ struct NoticeCase {
 class ViewerMessages : public ::testing::TestWithParam<NoticeCase> {};
 
 TEST_P(ViewerMessages, LieAfterTheBannerAndEndBeforeTheViewerCode) {
-  const Bytes file = BuildImage(Source("x\r\n", "T", GetParam().notice));
+  const Bytes file = BuildImage(Source("x\r\n", "T", GetParam().notice)).file;
   const std::size_t end_of_banner = Find(file, "\x1A");
   for (std::string_view message : {std::string_view("\r\nPress any key to continue.......$"),
                                    std::string_view("\aWrong video mode, cannot display text\r\n$")}) {
@@ -196,7 +196,7 @@ class TitleCentring : public ::testing::TestWithParam<CentringCase> {};
 
 TEST_P(TitleCentring, PutsTheExtraNulOnTheRight) {
   const CentringCase& c = GetParam();
-  const Bytes file = BuildImage(Source("x\r\n", c.title));
+  const Bytes file = BuildImage(Source("x\r\n", c.title)).file;
   std::string expected(c.left, '\0');
   expected += c.title;
   expected.resize(81, '\0');  // right-hand NULs and the spare byte
@@ -248,11 +248,11 @@ TEST_P(SegmentFit, CountsTextAndOneEntryPerLineAndTheEndEntry) {
   const Bytes text = AsBytes(c.text);
   EXPECT_EQ(FitsSegment(text), c.excess == 0);
   if (c.excess == 0) {
-    const Bytes file = BuildImage(Source(c.text));
+    const Bytes file = BuildImage(Source(c.text)).file;
     EXPECT_TRUE(LoadImage(file).image) << LoadImage(file).error;
   } else {
     EXPECT_THAT(TextProblem(text), HasSubstr(std::to_string(c.excess) + (c.excess == 1 ? " byte " : " bytes ") + "too large"));
-    EXPECT_THROW(BuildImage(Source(c.text)), std::invalid_argument);
+    EXPECT_EQ(BuildImage(Source(c.text)).error, TextProblem(text));
   }
 }
 
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(BuiltImage, OfTheLargestDocumentEndsAtTheEndOfTheSegment) {
-  const Bytes file = BuildImage(Source(OneLine(59540)));
+  const Bytes file = BuildImage(Source(OneLine(59540))).file;
   EXPECT_EQ(file.size(), 0x10000u - 0xC0);
   EXPECT_EQ(Word(file, 0x02), 0x0140);  // last page bytes
   EXPECT_EQ(Word(file, 0x04), 128);     // pages
@@ -289,12 +289,9 @@ class RefusedSource : public ::testing::TestWithParam<SourceCase> {};
 TEST_P(RefusedSource, IsNotBuilt) {
   const SourceCase& c = GetParam();
   EXPECT_THAT(SourceProblem(c.source), HasSubstr(c.problem));
-  try {
-    BuildImage(c.source);
-    ADD_FAILURE() << "built";
-  } catch (const std::invalid_argument& refusal) {
-    EXPECT_THAT(refusal.what(), HasSubstr(c.problem));
-  }
+  const BuildResult built = BuildImage(c.source);
+  EXPECT_THAT(built.error, HasSubstr(c.problem));
+  EXPECT_TRUE(built.file.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,7 +348,7 @@ TEST_P(RoundTrip, LoaderGivesTheViewerTheDocumentThatWasBuilt) {
   DocumentSource source = Source("", c.title);
   source.text = NormaliseLineEnds(AsBytes(c.text));
   source.attribute = c.attribute;
-  const Bytes file = BuildImage(source);
+  const Bytes file = BuildImage(source).file;
 
   const LoadResult loaded = LoadImage(file);
   ASSERT_TRUE(loaded.image) << loaded.error;
@@ -387,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The damaged images start from "first\r\nsecond\r\nthird\r\n": lines at
 // 1768h, 176Fh and 1777h, the text ending at 177Eh, LineStarts 177Eh..1785h,
 // a file of 5830 bytes (11 pages and 198 bytes).
-Bytes ThreeLineImage() { return BuildImage(Source("first\r\nsecond\r\nthird\r\n")); }
+Bytes ThreeLineImage() { return BuildImage(Source("first\r\nsecond\r\nthird\r\n")).file; }
 
 void FixPageCounts(Bytes& file) {
   SetWord(file, 0x02, static_cast<uint16_t>(file.size() % 512));

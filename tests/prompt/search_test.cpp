@@ -30,7 +30,7 @@ std::unique_ptr<LoadedImage> ImageOf(const std::vector<std::string>& lines) {
   DocumentSource source;
   source.text = NormaliseLineEnds(std::vector<uint8_t>(text.begin(), text.end()));
   source.title = {'T'};
-  const std::vector<uint8_t> file = BuildImage(source);
+  const std::vector<uint8_t> file = BuildImage(source).file;
   LoadResult loaded = LoadImage(file);
   EXPECT_EQ(loaded.error, "");
   return std::move(loaded.image);

@@ -21,7 +21,7 @@ LoadedImage Image(int lines) {
   DocumentSource source;
   source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   source.title = {'R', 'u', 'n'};
-  LoadResult loaded = LoadImage(BuildImage(source));
+  LoadResult loaded = LoadImage(BuildImage(source).file);
   EXPECT_EQ(loaded.error, "");
   return std::move(*loaded.image);
 }

@@ -51,7 +51,7 @@ class ShotCommand : public ::testing::Test {
     for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + "\n";
     DocumentSource source;
     source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    image_bytes_ = BuildImage(source);
+    image_bytes_ = BuildImage(source).file;
     image_ = (dir_ / "doc.exe").string();
     WriteFile(image_, image_bytes_);
   }
@@ -104,7 +104,7 @@ TEST_F(ShotCommand, SafeRunsNoCommandAndWritesNoFile) {
   text += "~/X{touch " + ran.string() + "}\n" + text;
   DocumentSource source;
   source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  WriteFile(image_, BuildImage(source));
+  WriteFile(image_, BuildImage(source).file);
   const std::string keys = "PgDn +1 Space T \"" + written.string() + "\" Enter";
   const Outcome unsafe = Shot({image_, "--keys", keys});
   EXPECT_EQ(unsafe.exit_code, 0) << unsafe.err;
@@ -147,20 +147,21 @@ TEST_F(ShotCommand, UsageErrorsExitWithTwo) {
   };
   const Case cases[] = {
       {{}, "no image given"},
-      {{image_, image_}, "more than one image given"},
+      {{image_, "second.exe"}, "more than one image given ('second.exe')"},
       {{image_, "--keys", "Down Foo"}, "unknown key \"Foo\" in key script"},
-      {{image_, "--keys"}, "--keys needs a value"},
-      {{image_, "--format", "html"}, "unknown format \"html\" (text or attrs)"},
-      {{image_, "--mode", "256"}, "bad video mode \"256\" (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--mode=0x"}, "bad video mode \"0x\" (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--mode", "-1"}, "bad video mode \"-1\" (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--colour"}, "unknown option --colour"},
+      {{image_, "--keys"}, "option '--keys' needs a value"},
+      {{image_, "--safe=yes"}, "option '--safe' takes no value"},
+      {{image_, "--format", "html"}, "unknown format 'html' (text or attrs)"},
+      {{image_, "--mode", "256"}, "bad video mode '256' (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--mode=0x"}, "bad video mode '0x' (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--mode", "-1"}, "bad video mode '-1' (0 to 255, or 0x00 to 0xFF)"},
+      {{image_, "--colour"}, "unknown option '--colour'"},
   };
   for (const Case& c : cases) {
     const Outcome shot = Shot(c.arguments);
     EXPECT_EQ(shot.exit_code, 2) << c.message;
     EXPECT_EQ(shot.out, "");
-    EXPECT_EQ(Lines(shot.err).at(0), std::string("paginex shot: ") + c.message);
+    EXPECT_EQ(shot.err, std::string("paginex shot: ") + c.message + " (see paginex shot --help)\n");
   }
 }
 

@@ -22,7 +22,7 @@ LoadedImage Image(const std::string& text) {
   DocumentSource source;
   source.text = NormaliseLineEnds(std::vector<uint8_t>(text.begin(), text.end()));
   source.title = {'T'};
-  return std::move(*LoadImage(BuildImage(source)).image);
+  return std::move(*LoadImage(BuildImage(source).file).image);
 }
 
 struct ScreenOnPc {

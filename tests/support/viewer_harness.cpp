@@ -15,7 +15,7 @@ LoadedImage BuildAndLoad(const std::string& text, const RunOptions& options) {
   source.text = NormaliseLineEnds(Bytes(text));
   source.title = Bytes(options.title);
   source.attribute = options.attribute;
-  const std::vector<uint8_t> file = BuildImage(source);
+  const std::vector<uint8_t> file = BuildImage(source).file;
   LoadResult loaded = LoadImage(file);
   if (!loaded.image) throw std::runtime_error("built image refused: " + loaded.error);
   return std::move(*loaded.image);

@@ -138,7 +138,7 @@ LoadedImage LongDocument() {
   for (int line = 1; line <= 200; ++line) text += "Line " + std::to_string(line) + "\n";
   DocumentSource source;
   source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  LoadResult loaded = LoadImage(BuildImage(source));
+  LoadResult loaded = LoadImage(BuildImage(source).file);
   return std::move(*loaded.image);
 }
 

@@ -39,7 +39,7 @@ class ViewCommand : public ::testing::Test {
     dir_ = pattern;
     DocumentSource source;
     source.text = NormaliseLineEnds(std::vector<uint8_t>{'H', 'i', '\n'});
-    const std::vector<uint8_t> image = BuildImage(source);
+    const std::vector<uint8_t> image = BuildImage(source).file;
     image_ = (dir_ / "doc.exe").string();
     Write(image_, image);
     damaged_ = (dir_ / "damaged.exe").string();
@@ -87,9 +87,10 @@ TEST_F(ViewCommand, UsageErrorsExitWithTwo) {
     std::string first_line;
   };
   const Case cases[] = {
-      {{"--colour"}, "paginex: unknown option --colour"},
-      {{"view", image_, image_}, "paginex: more than one image given"},
-      {{image_, "-x"}, "paginex: unknown option -x"},
+      {{"--colour"}, "paginex: unknown option '--colour' (see paginex --help)"},
+      {{"view", image_, "second.exe"}, "paginex: more than one image given ('second.exe') (see paginex --help)"},
+      {{image_, "-x"}, "paginex: unknown option '-x' (see paginex --help)"},
+      {{"--version=2"}, "paginex: option '--version' takes no value (see paginex --help)"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Paginex(c.arguments);

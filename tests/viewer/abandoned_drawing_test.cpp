@@ -61,7 +61,7 @@ class AbandoningRun {
     DocumentSource source;
     source.text = NormaliseLineEnds({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     source.title = {'A', 'b', 'a', 'n', 'd', 'o', 'n'};
-    LoadResult loaded = LoadImage(BuildImage(source));
+    LoadResult loaded = LoadImage(BuildImage(source).file);
     if (!loaded.image) throw std::runtime_error(loaded.error);
     image_ = std::move(loaded.image);
     ParsedKeyScript script = ParseKeyScript(keys);

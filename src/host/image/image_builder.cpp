@@ -2,7 +2,6 @@
 // viewer looks for it, then cuts the file out of that segment (file offset =
 // segment offset - 0C0h) and puts the MZ header in front.
 #include <algorithm>
-#include <stdexcept>
 #include <string_view>
 
 #include "document/viewer_messages.h"
@@ -208,10 +207,8 @@ std::string SourceProblem(const DocumentSource& source) {
   return TextProblem(source.text);
 }
 
-std::vector<uint8_t> BuildImage(const DocumentSource& source) {
-  if (std::string problem = SourceProblem(source); !problem.empty()) {
-    throw std::invalid_argument(problem);
-  }
+BuildResult BuildImage(const DocumentSource& source) {
+  if (std::string problem = SourceProblem(source); !problem.empty()) return {{}, problem};
   Segment segment(kSegmentSize, 0);
   Put(segment, kEntryCode, kEntryInstructions);
   WriteBanner(segment, source.notice);
@@ -223,7 +220,7 @@ std::vector<uint8_t> BuildImage(const DocumentSource& source) {
   std::vector<uint8_t> file(segment.begin() + kFileOffsetBias,
                             segment.begin() + static_cast<std::ptrdiff_t>(image_end));
   WriteMzHeader(file);
-  return file;
+  return {file, ""};
 }
 
 }  // namespace paginex

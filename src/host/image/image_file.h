@@ -76,8 +76,11 @@ std::string NoticeProblem(const std::vector<std::string>& notice);
 std::string TextProblem(std::span<const uint8_t> text);
 std::string SourceProblem(const DocumentSource& source);
 
-// The complete image file. Throws std::invalid_argument with SourceProblem's
-// text when the source is not acceptable.
-std::vector<uint8_t> BuildImage(const DocumentSource& source);
+struct BuildResult {
+  std::vector<uint8_t> file;  // the complete image file; empty when the source was refused
+  std::string error;          // then SourceProblem's line
+};
+
+BuildResult BuildImage(const DocumentSource& source);
 
 }  // namespace paginex
