@@ -512,6 +512,23 @@ TEST_F(TerminalSession, TerminalsThatCannotShowTheScreenAreRefusedUntouched) {
   }
 }
 
+// The viewer shows on the alternate screen without asking for mouse reports
+// (so that terminals turn the wheel into Up and Down and the reader can
+// select text), and leaves its last screen on the normal screen.
+TEST_F(TerminalSession, ViewsOnTheAlternateScreenAndLeavesTheDocumentOnTheNormalOne) {
+  Start();
+  ASSERT_TRUE(ShowsShot(""));
+  EXPECT_EQ(pane_->Display("#{alternate_on},#{mouse_any_flag},#{mouse_button_flag},"
+                           "#{mouse_standard_flag}"),
+            "1,0,0,0");
+  pane_->SendKeys({"Down", "Down", "Up"});
+  ASSERT_TRUE(ShowsShot("Down Down Up"));
+  pane_->SendKeys({"Escape"});
+  EXPECT_EQ(WaitForEnd().status, 0);
+  EXPECT_EQ(pane_->Display("#{alternate_on}"), "0");
+  EXPECT_TRUE(ShowsShot("Down Down Up Esc"));
+}
+
 struct EndingCase {
   const char* how;
   int signal_number;  // 0: the Esc key
