@@ -157,6 +157,23 @@ TEST(Requests, GoToTopWaitsUntilThePageIsDrawn) {
   EXPECT_EQ(resumed.Trimmed(1), "Line 1");
 }
 
+TEST(Requests, MarkDigitsZeroAndNineJumpToo) {
+  for (const std::string digit : {"0", "9"}) {
+    SCOPED_TRACE(digit);
+    ViewerRun run("~/" + digit + "first page\n" + Lines(2, 40) + "~#" + digit + "target\n" + Lines(42, 80), "");
+    EXPECT_EQ(run.State().TopLine, 40);
+  }
+}
+
+TEST(Requests, MarkJumpDropsTheScrollAndTopRequestsOfItsPage) {
+  for (const std::string request : {"~/S", "~/Z"}) {
+    SCOPED_TRACE(request);
+    ViewerRun run(request + "~/3first page\n" + Lines(2, 40) + "~#3target\n" + Lines(42, 80), "+40 Esc");
+    EXPECT_EQ(run.State().TopLine, 40);
+    EXPECT_EQ(run.Trimmed(1), "target");
+  }
+}
+
 TEST(Requests, TopAtOnceAbandonsThePage) {
   ViewerRun run(Lines(1, 30) + "~/Tback\n" + Lines(32, 60), "PgDn");
   EXPECT_EQ(run.State().TopLine, 0);
@@ -173,6 +190,24 @@ TEST(Search, DirectiveFindsItsTextFromTheLineBelow) {
                       "needle again\n" + Lines(52, 80),
                   "C");
   EXPECT_EQ(again.State().TopLine, 50);
+}
+
+TEST(Search, DirectiveTextFillsTheWholeField) {
+  // 63 bytes are searched for, not just the 62 that also stand higher up.
+  const std::string text = std::string(62, 'a') + "b";
+  ViewerRun run("~/{" + text + "}start\n" + Lines(2, 10) + std::string(62, 'a') + "c\n" + Lines(12, 40) +
+                    text + "\n" + Lines(42, 60),
+                "");
+  EXPECT_EQ(run.State().TopLine, 40);
+}
+
+TEST(Search, ShorterTextEndsBeforeTheOlderOne) {
+  // The hit of the first search holds a second, shorter one.
+  ViewerRun run("~/{Needle}start\n" + Lines(2, 40) + "needle ~/{Pin}\n" + Lines(42, 50) + "a pin\n" +
+                    Lines(52, 80),
+                "");
+  EXPECT_EQ(run.State().TopLine, 50);
+  EXPECT_EQ(run.Trimmed(1), "a pin");
 }
 
 TEST(Search, EmptyTextOnlyMovesTheViewDown) {
@@ -279,6 +314,15 @@ TEST(EndlessLoops, ChainsThatEndKeepTheKeysTypedAhead) {
   text += Lines(33, 80);
   ViewerRun run(text, "Down");
   EXPECT_EQ(run.State().TopLine, 33);
+}
+
+TEST(EndlessLoops, ChainAlongOneLineKeepsTheKeyTypedAhead) {
+  // Each jump goes on to the next mark of the same line: the view keeps its
+  // line and changes only its column, which is never a loop.
+  std::string marks;
+  for (const char* text : {"a ", "b ", "c ", "d "}) marks += std::string("~#1~/1") + text;
+  ViewerRun run("~/1start\n" + Lines(2, 30) + marks + "~#1end\n" + Lines(32, 60), "Down");
+  EXPECT_EQ(run.State().TopLine, 31);
 }
 
 RunOptions WithShell(bool safe = false) {
