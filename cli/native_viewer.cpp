@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "host/image/image_file.h"
 #include "host/image/native_program.h"
 #include "host/output/output_file.h"
 
+namespace paginex::cli {
 namespace {
 
 constexpr char kSelf[] = "/proc/self/exe";
@@ -30,114 +32,98 @@ std::string ProgramName(const char* argv0) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void PrintHelp(const std::string& name) {
-  std::printf(
-      "usage: %s [--safe]\n"
-      "       %s --extract FILE\n"
-      "\n"
-      "Shows the document this program carries in the terminal. The keys are listed\n"
-      "on the bottom row; Esc quits.\n"
-      "\n"
-      "  --safe          for documents from untrusted sources: run no command (\"~/X\")\n"
-      "                  and write no file (T asks nothing)\n"
-      "  --extract FILE  write the document image it carries to FILE (- for standard\n"
-      "                  output), to read with paginex or on DOS\n"
-      "  --help          show this help\n"
-      "  --version       show the version of paginex that built it\n",
-      name.c_str(), name.c_str());
+std::string Help(const std::string& name) {
+  return "usage: " + name + " [--safe]\n" +
+         "       " + name + " --extract FILE\n"
+         "\n"
+         "Shows the document this program carries in the terminal. The keys are listed\n"
+         "on the bottom row; Esc quits.\n"
+         "\n"
+         "  --safe          for documents from untrusted sources: run no command (\"~/X\")\n"
+         "                  and write no file (T asks nothing)\n"
+         "  --extract FILE  write the document image it carries to FILE (- for standard\n"
+         "                  output), to read with paginex or on DOS\n"
+         "  --help          show this help\n"
+         "  --version       show the version of paginex that built it\n";
 }
 
-struct Arguments {
+struct NativeArguments {
   bool safe = false;
   bool help = false;
   bool version = false;
-  const char* extract = nullptr;  // the file to write the image to
+  std::string extract;  // the file to write the image to, or ""
 };
 
-// Returns an error message, or "" when the arguments are good.
-std::string Parse(int argc, char** argv, Arguments& arguments) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--safe") {
-      arguments.safe = true;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-    } else if (argument == "--version") {
-      arguments.version = true;
-    } else if (argument == "--extract") {
-      if (i + 1 == argc) return "option '--extract' needs a file name";
-      arguments.extract = argv[++i];
-    } else if (argument.starts_with("--extract=")) {
-      arguments.extract = argv[i] + std::strlen("--extract=");
-    } else {
-      return "unknown argument '" + std::string(argument) + "'";
-    }
+std::optional<Failure> Parse(Arguments arguments, NativeArguments& native) {
+  const Option table[] = {
+      Flag({"--safe"}, native.safe),
+      Flag({"--version"}, native.version),
+      Value({"--extract"},
+            [&](std::string_view value) -> Applied {
+              if (value.empty()) return UsageError("option '--extract' needs a file name");
+              native.extract = value;
+              return std::nullopt;
+            }),
+  };
+  Scanned scanned;
+  if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
+  native.help = scanned.help;
+  if (!scanned.operands.empty()) {
+    return UsageError("unknown argument '" + scanned.operands.front() + "'");
   }
-  return "";
+  return std::nullopt;
 }
 
-// The image this program carries, byte for byte; prints why on failure.
-std::optional<std::vector<uint8_t>> OwnImage(const std::string& name) {
+// The image this program carries, byte for byte.
+std::optional<Failure> OwnImage(std::vector<uint8_t>& image) {
   const int fd = ::open(kSelf, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::fprintf(stderr, "%s: cannot open %s: %s\n", name.c_str(), kSelf, std::strerror(errno));
-    return std::nullopt;
-  }
-  std::optional<paginex::CarriedImage> carried = paginex::ReadCarriedImage(fd);
+  if (fd < 0) return FileFailure("cannot open", kSelf, errno);
+  std::optional<CarriedImage> carried = ReadCarriedImage(fd);
   ::close(fd);
-  if (!carried) {
-    std::fprintf(stderr, "%s: carries no document image\n", name.c_str());
-    return std::nullopt;
-  }
-  if (!carried->error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), carried->error.c_str());
-    return std::nullopt;
-  }
-  return std::move(carried->bytes);
+  if (!carried) return Failed("carries no document image");
+  if (!carried->error.empty()) return Failed(carried->error);
+  image = std::move(carried->bytes);
+  return std::nullopt;
 }
 
-int Extract(const std::string& name, const std::vector<uint8_t>& image, const char* file) {
-  paginex::OutputFile output;
-  std::string error = paginex::PrepareOutput(file, kSelf, output);
-  if (error.empty()) error = paginex::WriteOutput(output, image);
-  if (error.empty()) return 0;
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-  return 1;
+std::optional<Failure> Extract(const std::vector<uint8_t>& image, const std::string& file) {
+  OutputFile output;
+  std::string error = PrepareOutput(file.c_str(), kSelf, output);
+  if (error.empty()) error = WriteOutput(output, image);
+  if (!error.empty()) return Failed(error);
+  return std::nullopt;
 }
 
-int Show(const std::string& name, const std::vector<uint8_t>& image, bool safe) {
-  const paginex::LoadResult loaded = paginex::LoadImage(image);
-  if (!loaded.image) {
-    std::fprintf(stderr, "%s: the image it carries: %s\n", name.c_str(), loaded.error.c_str());
-    return 1;
-  }
+std::optional<Failure> Show(const std::vector<uint8_t>& image, bool safe, int& exit_code) {
+  const LoadResult loaded = LoadImage(image);
+  if (!loaded.image) return Failed("the image it carries: " + loaded.error);
   try {
-    return paginex::RunInTerminal(*loaded.image, paginex::ViewerOptions{safe});
+    exit_code = RunInTerminal(*loaded.image, ViewerOptions{safe});
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-    return 1;
+    return Failed(error.what());
   }
+  return std::nullopt;
+}
+
+int Run(const std::string& name, Arguments arguments) {
+  NativeArguments native;
+  if (std::optional<Failure> failure = Parse(arguments, native)) return Report(name, *failure);
+  if (native.help) return WriteOut(name, Help(name));
+  if (native.version) return WriteOut(name, name + ": a document shown by paginex " PAGINEX_VERSION "\n");
+  std::vector<uint8_t> image;
+  std::optional<Failure> failure = OwnImage(image);
+  int exit_code = static_cast<int>(ExitCode::kSuccess);
+  if (!failure && !native.extract.empty()) failure = Extract(image, native.extract);
+  if (!failure && native.extract.empty()) failure = Show(image, native.safe, exit_code);
+  if (failure) return Report(name, *failure);
+  return exit_code;
 }
 
 }  // namespace
+}  // namespace paginex::cli
 
 int main(int argc, char** argv) {
-  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
-  Arguments arguments;
-  if (const std::string error = Parse(argc, argv, arguments); !error.empty()) {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), error.c_str(), name.c_str());
-    return 2;
-  }
-  if (arguments.help) {
-    PrintHelp(name);
-    return 0;
-  }
-  if (arguments.version) {
-    std::printf("%s: a document shown by paginex " PAGINEX_VERSION "\n", name.c_str());
-    return 0;
-  }
-  const std::optional<std::vector<uint8_t>> image = OwnImage(name);
-  if (!image) return 1;
-  if (arguments.extract != nullptr) return Extract(name, *image, arguments.extract);
-  return Show(name, *image, arguments.safe);
+  const std::string name = paginex::cli::ProgramName(argc > 0 ? argv[0] : nullptr);
+  const std::span<char* const> arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  return paginex::cli::Run(name, arguments);
 }

@@ -148,7 +148,7 @@ TEST_F(NativeProgram, HasOptionsOfItsOwn) {
   EXPECT_EQ(version.out, "notes: a document shown by paginex " PAGINEX_VERSION "\n");
   const Outcome unknown = Run(ShellQuoted(program_) + " --colour");
   EXPECT_EQ(unknown.exit_code, 2);
-  EXPECT_EQ(unknown.err, "notes: unknown argument '--colour' (see notes --help)\n");
+  EXPECT_EQ(unknown.err, "notes: unknown option '--colour' (see notes --help)\n");
   const Outcome shown = Run(ShellQuoted(program_) + " --safe");
   EXPECT_EQ(shown.exit_code, 1);
   EXPECT_EQ(shown.err.rfind("notes: the viewer needs a terminal", 0), 0u) << shown.err;
