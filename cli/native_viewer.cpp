@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,11 +96,9 @@ std::optional<Failure> Extract(const std::vector<uint8_t>& image, const std::str
 std::optional<Failure> Show(const std::vector<uint8_t>& image, bool safe, int& exit_code) {
   const LoadResult loaded = LoadImage(image);
   if (!loaded.image) return Failed("the image it carries: " + loaded.error);
-  try {
-    exit_code = RunInTerminal(*loaded.image, ViewerOptions{safe});
-  } catch (const std::exception& error) {
-    return Failed(error.what());
-  }
+  const TerminalRun run = RunInTerminal(*loaded.image, ViewerOptions{safe});
+  if (!run.error.empty()) return Failed(run.error);
+  exit_code = run.exit_code;
   return std::nullopt;
 }
 

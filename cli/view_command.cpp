@@ -1,6 +1,5 @@
 // paginex view FILE, paginex FILE, paginex: shows a document image in the
 // terminal; without a file, the manual that comes with paginex.
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,11 +69,9 @@ int RunView(Arguments arguments) {
     const std::string name = view.image.value_or("the bundled manual");
     return Report(kCommand, Failed(name + ": " + loaded.error));
   }
-  try {
-    return RunInTerminal(*loaded.image, ViewerOptions{view.safe});
-  } catch (const std::exception& error) {
-    return Report(kCommand, Failed(error.what()));
-  }
+  const TerminalRun run = RunInTerminal(*loaded.image, ViewerOptions{view.safe});
+  if (!run.error.empty()) return Report(kCommand, Failed(run.error));
+  return run.exit_code;
 }
 
 }  // namespace paginex::cli

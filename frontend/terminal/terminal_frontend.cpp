@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <exception>
+
 #include "host/process/host_process.h"
 #include "frontend/terminal/terminal_host.h"
 #include "frontend/terminal/terminal_screen.h"
@@ -15,9 +17,9 @@ namespace {
 constexpr uint8_t kColourTextMode = 3;
 constexpr uint8_t kMonochromeTextMode = 7;
 
-}  // namespace
-
-uint8_t RunInTerminal(const LoadedImage& image, ViewerOptions options) {
+// Throws std::runtime_error (with the terminal restored) when there is no
+// usable terminal or it goes away.
+uint8_t RunViewer(const LoadedImage& image, ViewerOptions options) {
   TerminalScreen screen;
   TerminalHost host(screen);
   const uint8_t mode =
@@ -32,6 +34,16 @@ uint8_t RunInTerminal(const LoadedImage& image, ViewerOptions options) {
     host.Present(pc);
     screen.Leave();
     return terminated.exit_code;
+  }
+}
+
+}  // namespace
+
+TerminalRun RunInTerminal(const LoadedImage& image, ViewerOptions options) {
+  try {
+    return {RunViewer(image, options), ""};
+  } catch (const std::exception& error) {
+    return {0, error.what()};
   }
 }
 

@@ -3,15 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/image/image_file.h"
 #include "viewer/viewer.h"
 
 namespace paginex {
 
-// Runs the viewer until it quits and returns its exit code. The document
-// stays on the terminal afterwards. Throws std::runtime_error (with the
-// terminal restored) when there is no usable terminal or it goes away.
-uint8_t RunInTerminal(const LoadedImage& image, ViewerOptions options = {});
+struct TerminalRun {
+  uint8_t exit_code = 0;  // the viewer's
+  std::string error;      // when there is no usable terminal or it went away: one line saying why
+};
+
+// Runs the viewer until it quits. The document stays on the terminal
+// afterwards; after an error the terminal is restored.
+TerminalRun RunInTerminal(const LoadedImage& image, ViewerOptions options = {});
 
 }  // namespace paginex
