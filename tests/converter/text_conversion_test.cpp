@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, RefusalTest,
     ::testing::Values(
         RefusalCase{"NulByte", "ab\ncd\0e"s, {}, "not a text file: NUL byte at line 2, column 3"},
+        // A binary file is told as such, whatever else is wrong with it.
+        RefusalCase{"NulByteAfterInvalidUtf8", "\xE4\r\n\xC3\xA4\xE4x\0"s, {},
+                    "not a text file: NUL byte at line 2, column 4"},
         RefusalCase{"NulByteInCp437", "\0"s, Cp437(), "not a text file: NUL byte at line 1, column 1"},
         RefusalCase{"ControlByte", "a\x1B[1m", {}, "not a text file: control byte 1Bh at line 1, column 2"},
         RefusalCase{"InvalidUtf8", "ok\nD\xE4nzer", {},
@@ -166,7 +169,8 @@ TEST(ConvertText, WarnsAboutLinesBeyondTheViewersReach) {
 TEST(ConvertText, WarnsAboutDirectivesThatTakeOverTheReader) {
   const Conversion conversion =
       Convert("~/H{Title}~1F\nmv \u00e4 ~/Quarantine\n~/X{ls}  ~/docs");
-  EXPECT_THAT(conversion.warnings,
+  EXPECT_THAT(conversion.warnings, IsEmpty());
+  EXPECT_THAT(EscapeWarnings(conversion),
               ElementsAre("line 2, column 6: \"~/Q\" quits the viewer; --plain shows every tilde "
                           "as written",
                           "line 3, column 1: \"~/X{ls}\" runs the command \"ls\", then goes to the "

@@ -166,7 +166,28 @@ class Reader {
   std::vector<Missing> missing_;
 };
 
+// Where the first NUL byte stands, if there is one: a sure sign of a binary
+// file, told as such before anything else is found wrong with it.
+std::optional<Missing> FirstNul(std::span<const uint8_t> input, Encoding encoding) {
+  const auto nul = std::ranges::find(input, uint8_t{0});
+  if (nul == input.end()) return std::nullopt;
+  Missing at{0, 1, 1};
+  for (auto byte = input.begin(); byte != nul; ++byte) {
+    const bool pair_end = *byte == kLF && byte != input.begin() && byte[-1] == kCR;
+    if ((*byte == kCR || *byte == kLF) && !pair_end) {
+      ++at.line;
+      at.column = 1;
+    } else if (!pair_end && (encoding == Encoding::kCp437 || (*byte & 0xC0) != 0x80)) {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
 std::string Reader::Read() {
+  if (const std::optional<Missing> nul = FirstNul(input_, options_.encoding)) {
+    return "not a text file: NUL byte at " + At(nul->line, nul->column);
+  }
   std::size_t position = 0;
   if (options_.encoding == Encoding::kUtf8) {
     const auto* mark = reinterpret_cast<const uint8_t*>(kByteOrderMark.data());
@@ -200,7 +221,6 @@ std::string Reader::Read() {
 
 std::string Reader::ReadCharacter(std::size_t& position) {
   const uint8_t byte = input_[position];
-  if (byte == 0) return NotText("NUL byte");
   if (options_.encoding == Encoding::kCp437) {
     ++position;
     if (byte == kTab) AddUnit(' ', true);
@@ -325,12 +345,8 @@ Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& 
     for (const Escape& escape : escapes) {
       const std::size_t number = index + 1;
       result.escapes.push_back({number, line[escape.offset].column, EscapeSource(bytes, escape),
-                                EscapeMeaning(bytes, escape), EscapeProblem(escape)});
-      if (ChangesWhatReaderCanDo(escape)) {
-        const FoundEscape& found = result.escapes.back();
-        result.warnings.push_back(At(found.line, found.column) + ": \"" + found.source + "\" " +
-                                  found.meaning + "; --plain shows every tilde as written");
-      }
+                                EscapeMeaning(bytes, escape), EscapeProblem(escape),
+                                ChangesWhatReaderCanDo(escape)});
     }
     if (StoreLine(line, ShownWidths(bytes, escapes), options, result.text) > kViewerReach) {
       long_lines.push_back(index + 1);
@@ -341,6 +357,16 @@ Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& 
     result.warnings.push_back(SubstitutedWarning(reader.Substituted(), reader.FirstSubstituted()));
   }
   return result;
+}
+
+std::vector<std::string> EscapeWarnings(const Conversion& conversion) {
+  std::vector<std::string> warnings;
+  for (const FoundEscape& escape : conversion.escapes) {
+    if (!escape.takes_over) continue;
+    warnings.push_back(At(escape.line, escape.column) + ": \"" + escape.source + "\" " +
+                       escape.meaning + "; --plain shows every tilde as written");
+  }
+  return warnings;
 }
 
 ConvertedLine ConvertLine(std::string_view utf8, bool substitute) {

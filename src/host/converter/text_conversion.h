@@ -47,6 +47,7 @@ struct FoundEscape {
   std::string source;   // the escape as written, in UTF-8
   std::string meaning;  // what it does
   std::string problem;  // why it is malformed, or ""
+  bool takes_over;      // it quits, runs a command, locks the keys, pauses or jumps
 };
 
 struct Conversion {
@@ -55,14 +56,17 @@ struct Conversion {
   std::string refusal;
   // Code page 437 with CR LF line ends, the last line ended too.
   std::vector<uint8_t> text;
-  // One line each: lines beyond the viewer's reach, substituted characters,
-  // escapes that take the document out of the reader's hands.
+  // One line each: lines beyond the viewer's reach, substituted characters.
   std::vector<std::string> warnings;
   // Every escape of the text, in order; none in a plain conversion.
   std::vector<FoundEscape> escapes;
 };
 
 Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& options);
+
+// A warning for each escape that takes the document out of the reader's
+// hands, with where it stands: written by mistake, it must be seen at once.
+std::vector<std::string> EscapeWarnings(const Conversion& conversion);
 
 // A short text from the command line (a title, a notice line) in UTF-8 as code
 // page 437, substituted like a text when asked; `refusal` names the character

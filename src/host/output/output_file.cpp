@@ -72,10 +72,10 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 }
 
 // A fresh file beside `path`, so that the rename stays on one file system.
-int CreateTemporary(const std::string& path, std::string& temporary) {
+int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary) {
   for (int attempt = 0;; ++attempt) {
     temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
   }
 }
@@ -113,13 +113,14 @@ std::string PrepareOutput(const std::string& name, const std::string& input, Out
   return {};
 }
 
-std::string WriteOutput(const OutputFile& output, std::span<const uint8_t> bytes) {
+std::string WriteOutput(const OutputFile& output, std::span<const uint8_t> bytes,
+                        mode_t new_file_mode) {
   if (output.name == "-") {
     if (WriteAll(STDOUT_FILENO, bytes)) return {};
     return std::string("cannot write to standard output: ") + std::strerror(errno);
   }
   std::string temporary;
-  const int fd = CreateTemporary(output.target, temporary);
+  const int fd = CreateTemporary(output.target, new_file_mode, temporary);
   if (fd < 0) return SystemFailure("cannot create", output.name, errno);
   bool written = (!output.exists || ::fchmod(fd, output.mode) == 0) && WriteAll(fd, bytes) &&
                  ::fsync(fd) == 0;

@@ -26,7 +26,9 @@ struct OutputFile {
 std::string PrepareOutput(const std::string& name, const std::string& input, OutputFile& output);
 
 // Writes `bytes` as the whole new contents; returns one line on failure, or
-// "" once the file is in place.
-std::string WriteOutput(const OutputFile& output, std::span<const uint8_t> bytes);
+// "" once the file is in place. A new file gets `new_file_mode` less the
+// umask (0777 for a program).
+std::string WriteOutput(const OutputFile& output, std::span<const uint8_t> bytes,
+                        mode_t new_file_mode = 0666);
 
 }  // namespace paginex
