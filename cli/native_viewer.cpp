@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -73,10 +74,31 @@ std::optional<Failure> Parse(Arguments arguments, NativeArguments& native) {
   return std::nullopt;
 }
 
-// The image this program carries, byte for byte.
-std::optional<Failure> OwnImage(std::vector<uint8_t>& image) {
+// The program's own file: through /proc, or where a system without /proc
+// (a bare chroot) found it, by the name it was started with.
+int OpenSelf(const char* argv0) {
   const int fd = ::open(kSelf, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FileFailure("cannot open", kSelf, errno);
+  if (fd >= 0 || argv0 == nullptr) return fd;
+  const std::string_view started = argv0;
+  if (started.find('/') != std::string_view::npos) return ::open(argv0, O_RDONLY | O_CLOEXEC);
+  const char* path = std::getenv("PATH");
+  for (std::string_view folders = path != nullptr ? path : ""; !folders.empty();) {
+    const std::size_t colon = folders.find(':');
+    const std::string folder(folders.substr(0, colon));
+    folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + std::string(started);
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      return ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+  }
+  errno = ENOENT;
+  return -1;
+}
+
+// The image this program carries, byte for byte.
+std::optional<Failure> OwnImage(const char* argv0, std::vector<uint8_t>& image) {
+  const int fd = OpenSelf(argv0);
+  if (fd < 0) return Failed(std::string("cannot open its own file: ") + std::strerror(errno));
   std::optional<CarriedImage> carried = ReadCarriedImage(fd);
   ::close(fd);
   if (!carried) return Failed("carries no document image");
@@ -102,13 +124,14 @@ std::optional<Failure> Show(const std::vector<uint8_t>& image, bool safe, int& e
   return std::nullopt;
 }
 
-int Run(const std::string& name, Arguments arguments) {
+int Run(const char* argv0, Arguments arguments) {
+  const std::string name = ProgramName(argv0);
   NativeArguments native;
   if (std::optional<Failure> failure = Parse(arguments, native)) return Report(name, *failure);
   if (native.help) return WriteOut(name, Help(name));
   if (native.version) return WriteOut(name, name + ": a document shown by paginex " PAGINEX_VERSION "\n");
   std::vector<uint8_t> image;
-  std::optional<Failure> failure = OwnImage(image);
+  std::optional<Failure> failure = OwnImage(argv0, image);
   int exit_code = static_cast<int>(ExitCode::kSuccess);
   if (!failure && !native.extract.empty()) failure = Extract(image, native.extract);
   if (!failure && native.extract.empty()) failure = Show(image, native.safe, exit_code);
@@ -120,7 +143,6 @@ int Run(const std::string& name, Arguments arguments) {
 }  // namespace paginex::cli
 
 int main(int argc, char** argv) {
-  const std::string name = paginex::cli::ProgramName(argc > 0 ? argv[0] : nullptr);
   const std::span<char* const> arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
-  return paginex::cli::Run(name, arguments);
+  return paginex::cli::Run(argc > 0 ? argv[0] : nullptr, arguments);
 }
