@@ -13,22 +13,19 @@
 namespace paginex::cli {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: paginex [view] [--safe] [IMAGE]\n"
-    "       paginex build TEXT -o IMAGE [options]\n"
-    "       paginex shot IMAGE [options]\n";
+constexpr char kUsage[] = "usage: paginex [view] [--safe] [IMAGE]\n";
 
 constexpr char kHelp[] =
+    "\n"
     "Shows the document image IMAGE in the terminal, or without IMAGE the manual\n"
     "of paginex. The keys are listed on the bottom row; Esc quits.\n"
-    "\n"
-    "  build    turns a text into a document image (paginex build --help)\n"
-    "  shot     prints the screen of a document after some keys (paginex shot --help)\n"
     "\n"
     "  --safe     for documents from untrusted sources: run no command (\"~/X\")\n"
     "             and write no file (T asks nothing)\n"
     "  --help     show this help\n"
-    "  --version  show the version of paginex\n";
+    "  --version  show the version of paginex\n"
+    "\n"
+    "paginex help lists the other subcommands.\n";
 
 struct ViewArguments {
   std::optional<std::string> image;  // none: the bundled manual

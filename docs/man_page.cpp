@@ -6,8 +6,9 @@
 //   man_page MANUAL TEMPLATE PAGINEX OUTPUT
 //
 // In the template, a line "@TABLE c@" stands for the manual's table that
-// begins at the invisible mark "~#c", and "@HELP args@" for the output of
-// "PAGINEX args --help".
+// begins at the invisible mark "~#c", "@HELP args@" for the output of
+// "PAGINEX args --help", and "@EACH SUBCOMMAND@" for a section of each
+// subcommand that "PAGINEX help" lists, with its help.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -216,6 +217,19 @@ std::string Help(const std::string& paginex, const std::string& arguments) {
   return roff;
 }
 
+// A section for each subcommand in the list of "paginex help" (the lines
+// "  NAME  summary"), but help itself.
+std::string Subcommands(const std::string& paginex) {
+  std::string roff;
+  for (const std::string& line : Lines(Output("'" + paginex + "' help"))) {
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    if (name == "help") continue;
+    roff += ".SS \"paginex " + name + "\"\n" + Help(paginex, name);
+  }
+  return roff;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -236,6 +250,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : Lines(ReadFile(argv[2]))) {
       if (line.starts_with("@TABLE ") && line.size() == 9 && line.back() == '@') {
         page += ManualTable(manual, line[7]);
+      } else if (line == "@EACH SUBCOMMAND@") {
+        page += Subcommands(argv[3]);
       } else if (line.starts_with("@HELP") && line.back() == '@') {
         page += Help(argv[3], Trimmed(line.substr(5, line.size() - 6)));
       } else {

@@ -20,7 +20,7 @@ if ! command -v man >/dev/null; then
 fi
 page=$(MANPATH="$prefix/share/man" MANWIDTH=100 man paginex 2>/dev/null)
 missing=0
-for expected in 'paginex build' 'paginex shot' 'paginex, paginex view' --native --extract \
+for expected in 'paginex build' 'paginex shot' 'paginex view' 'paginex help SUBCOMMAND' --native --extract \
     --safe --title --attribute --keys --format KEYS ESCAPES DIRECTIVES EXAMPLES \
     'PgDn, PgUp' 'Down, Up' 'Right, Left' 'Home, End' 'F1 to F10' 'Ctrl+S, U' Esc \
     '~~ ' '~4Ered~1F' '~#x' '~{braces}' '~4u' '~q' \
