@@ -211,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MissingText", {"@missing.txt", "-o", "@OUT"}, 1,
                     "missing.txt': No such file or directory"},
         RefusalCase{"TextIsAFolder", {"@DIR", "-o", "@OUT"}, 1, "DIR': Is a directory"},
-        // 1768h + 60002 bytes of text + 2 entries: 65998 bytes.
+        // 1768h + 60002 bytes of text + 2 entries: 65998 bytes, 478 past FFF0h.
         RefusalCase{"TextTooLarge", {"@BIG", "-o", "@OUT"}, 1,
-                    "BIG: document is 462 bytes too large for the 64 KB segment"},
+                    "BIG: document is 478 bytes too large for the 64 KB segment"},
         RefusalCase{"OutputFolderMissing", {"@IN", "-o", "@nowhere/out.exe"}, 1,
                     "cannot create '"},
         RefusalCase{"OutputIsAFolder", {"@IN", "-o", "@DIR"}, 1, "cannot write '"}),

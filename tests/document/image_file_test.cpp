@@ -63,6 +63,7 @@ DocumentSource Source(std::string_view text, std::string_view title = "Title",
   source.text = AsBytes(text);
   source.title = AsBytes(title);
   source.notice = std::move(notice);
+  source.viewer = {};  // the document's layout alone; the DOS viewer has tests of its own
   return source;
 }
 
@@ -242,7 +243,8 @@ struct FitCase {
 
 class SegmentFit : public ::testing::TestWithParam<FitCase> {};
 
-// The segment holds 10000h - 1768h = 59544 bytes of text and LineStarts.
+// The segment holds FFF0h - 1768h = 59528 bytes of text and LineStarts: its
+// last paragraph is DOS's start-up stack.
 TEST_P(SegmentFit, CountsTextAndOneEntryPerLineAndTheEndEntry) {
   const FitCase& c = GetParam();
   const Bytes text = AsBytes(c.text);
@@ -265,17 +267,23 @@ std::string EmptyLines(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, SegmentFit,
-    ::testing::Values(FitCase{"OneLineFillingTheSegment", OneLine(59540), 0},
-                      FitCase{"OneLineOneByteTooLong", OneLine(59541), 1},
-                      FitCase{"ManyEmptyLinesThatFit", EmptyLines(14885), 0},
-                      FitCase{"OneLineTooMany", EmptyLines(14886), 2}),
+    ::testing::Values(FitCase{"OneLineFillingTheSegment", OneLine(59524), 0},
+                      FitCase{"OneLineOneByteTooLong", OneLine(59525), 1},
+                      FitCase{"ManyEmptyLinesThatFit", EmptyLines(14881), 0},
+                      FitCase{"OneLineTooMany", EmptyLines(14882), 2}),
     CaseName());
 
-TEST(BuiltImage, OfTheLargestDocumentEndsAtTheEndOfTheSegment) {
-  const Bytes file = BuildImage(Source(OneLine(59540))).file;
-  EXPECT_EQ(file.size(), 0x10000u - 0xC0);
-  EXPECT_EQ(Word(file, 0x02), 0x0140);  // last page bytes
+TEST(BuiltImage, OfTheLargestDocumentEndsBelowTheStartUpStack) {
+  const Bytes file = BuildImage(Source(OneLine(59524))).file;
+  EXPECT_EQ(file.size(), 0xFFF0u - 0xC0);
+  EXPECT_EQ(Word(file, 0x02), 0x0130);  // last page bytes
   EXPECT_EQ(Word(file, 0x04), 128);     // pages
+}
+
+TEST(BuiltImage, RefusalOfATooLargeDocumentSaysWhereTheSegmentEnds) {
+  EXPECT_THAT(TextProblem(AsBytes(OneLine(59540))),
+              HasSubstr("16 bytes too large for the 64 KB segment, whose last 16 bytes DOS keeps for "
+                        "its start-up stack (59540 bytes of text, 1 line)"));
 }
 
 struct SourceCase {
@@ -378,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"ControlBytesAndEscapes",
                       "tab\there\0nul\x1A eof\rlone CR ~1F colour ~~ ~/X{dir}\n\xFF\xB0\n"s,
                       "Bytes", 0x1E},
-        RoundTripCase{"Largest", std::string(59538, 'x'), "Full", 0x1F}),
+        RoundTripCase{"Largest", std::string(59522, 'x'), "Full", 0x1F}),
     CaseName());
 
 // The damaged images start from "first\r\nsecond\r\nthird\r\n": lines at
@@ -454,7 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LineTableCut", Resize(At(0x177E) + 3), "file is 5 bytes shorter than its line table needs"},
         DamageCase{"TrailingByte", [](Bytes& file) { file.push_back(0); FixPageCounts(file); },
                    "file has 1 byte after the end of its line table"},
-        DamageCase{"LargerThanTheSegment", Resize(65345), "file is 65345 bytes, more than the 65344 bytes"},
+        DamageCase{"LargerThanTwoSegments", Resize(130881),
+                   "file is 130881 bytes, more than the 130880 bytes a document segment and the DOS "
+                   "viewer's code hold"},
         DamageCase{"TextLengthAltered", SetSlot(0x11D7, 23), "table position is 177Eh, expected 177Fh"},
         DamageCase{"TablePositionAltered", SetSlot(0x11DB, 0x1780), "table position is 1780h, expected 177Eh"},
         DamageCase{"TextLengthAndPositionAltered",
@@ -482,6 +492,113 @@ INSTANTIATE_TEST_SUITE_P(
                    "line feed at 1776h has no line table entry after it"},
         DamageCase{"EndEntryDropped", [](Bytes& file) { DropEntry(file, 3); },
                    "last line table entry 2 (1777h) is not the end of the text 177Eh"}),
+    CaseName());
+
+// ------------------------------------------------ images with the DOS viewer
+
+// A stand-in for the DOS viewer: what the builder does with one does not
+// depend on what its bytes do.
+const Bytes kFakeBody = {0xEB, 0x02, 0x00, 0x00, 0xCB, 'b', 'o', 'd', 'y'};
+
+DocumentSource WithViewer(std::string_view text, const Bytes& code) {
+  DocumentSource source = Source(text);
+  source.viewer = {kFakeBody, code};
+  return source;
+}
+
+TEST(ImageWithViewer, EntryCodeSetsTheStackAndCallsTheRoutineAt02ECh) {
+  const Bytes file = BuildImage(WithViewer("one\r\ntwo\r\n", Bytes(100, 0x90))).file;
+  // mov sp,15DBh / cld / call 02ECh / mov ax,4C00h / int 21h / int 20h
+  const Bytes expected = {0xBC, 0xDB, 0x15, 0xFC, 0xE8, 0xE5, 0x01,
+                          0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCD, 0x20};
+  EXPECT_EQ(Bytes(file.begin() + At(0x100), file.begin() + At(0x10E)), expected);
+  EXPECT_EQ(Find(file, "This document is shown by paginex"), std::string::npos);
+}
+
+TEST(ImageWithViewer, KeepsTheDocumentsLayoutAndPutsTheCodeOnTheNextParagraph) {
+  const Bytes code(100, 0x90);
+  const Bytes file = BuildImage(WithViewer("one\r\ntwo\r\n", code)).file;
+  Bytes plain = BuildImage(Source("one\r\ntwo\r\n")).file;
+  // Everything up to the end of LineStarts (1778h) is the plain image but for
+  // the entry code, the entry message and the viewer's body from 02ECh.
+  const std::size_t body_end = At(0x2EC) + kFakeBody.size();
+  EXPECT_EQ(StringAt(file, At(0x2EC), kFakeBody.size()).substr(4),
+            StringAt(Bytes(kFakeBody), 0, kFakeBody.size()).substr(4));
+  EXPECT_EQ(Word(file, At(0x2EE)), 0x178);  // the code's paragraph: 1780h
+  EXPECT_TRUE(std::equal(file.begin() + static_cast<std::ptrdiff_t>(body_end), file.begin() + At(0x1778),
+                         plain.begin() + static_cast<std::ptrdiff_t>(body_end)));
+  EXPECT_EQ(Bytes(file.begin() + At(0x1778), file.begin() + At(0x1780)), Bytes(8, 0));
+  EXPECT_EQ(Bytes(file.begin() + At(0x1780), file.end()), code);
+  EXPECT_EQ(Word(file, 0x02), file.size() % 512);
+  EXPECT_EQ(Word(file, 0x04), (file.size() + 511) / 512);
+
+  const LoadResult loaded = LoadImage(file);
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(LinesOf(loaded.image->Document()), Lines("one\r\ntwo\r\n"));
+}
+
+// A document near the limit leaves no room below FFF0h for the code, which
+// then begins in the next 64 KB: DOS's start-up stack lies in between.
+TEST(ImageWithViewer, CodeThatWouldReachTheStartUpStackGoesToTheNextSegment) {
+  const Bytes code(0x800, 0x90);
+  const Bytes file = BuildImage(WithViewer(OneLine(59524 - 0x800), code)).file;
+  EXPECT_EQ(Word(file, At(0x2EE)), 0xF7F);  // ends at FFF0h exactly
+  EXPECT_EQ(file.size(), At(0xFFF0));
+  const Bytes moved = BuildImage(WithViewer(OneLine(59524 - 0x7FF), code)).file;
+  EXPECT_EQ(Word(moved, At(0x2EE)), 0x1000);
+  EXPECT_EQ(moved.size(), At(0x10000) + code.size());
+  EXPECT_TRUE(LoadImage(file).image);
+  ASSERT_TRUE(LoadImage(moved).image) << LoadImage(moved).error;
+  EXPECT_EQ(LinesOf(LoadImage(moved).image->Document()), Lines(OneLine(59524 - 0x7FF)));
+}
+
+TEST(ImageWithViewer, TheBuiltInViewerFitsTheBodyBelowTheFirstSlot) {
+  const DosViewer viewer = BuiltInDosViewer();
+  if (!viewer.Present()) GTEST_SKIP() << "this build has no DOS viewer";
+  EXPECT_LE(0x2EC + viewer.body.size(), 0x100Du);
+  DocumentSource source = Source("one\r\ntwo\r\n");
+  source.viewer = viewer;
+  source.attribute = 0x4E;
+  const Bytes file = BuildImage(source).file;
+  EXPECT_EQ(file[At(0x100D)], 0x4E);
+  EXPECT_EQ(Word(file, At(0x11D7)), 10);
+  EXPECT_EQ(Word(file, At(0x11D9)), 3);
+  EXPECT_EQ(Word(file, At(0x11DB)), 0x1772);
+  EXPECT_EQ(StringAt(file, At(0x1768), 10), "one\r\ntwo\r\n");
+  EXPECT_EQ(file.size(), At(0x1780) + viewer.code.size());
+  EXPECT_TRUE(LoadImage(file).image);
+}
+
+class DamagedViewerImage : public ::testing::TestWithParam<DamageCase> {};
+
+// "one\r\ntwo\r\n" with 100 bytes of code at paragraph 178h.
+TEST_P(DamagedViewerImage, IsRefusedWithOneLineNamingTheFault) {
+  Bytes file = BuildImage(WithViewer("one\r\ntwo\r\n", Bytes(100, 0x90))).file;
+  ASSERT_TRUE(LoadImage(file).image);
+  GetParam().damage(file);
+  FixPageCounts(file);
+  const LoadResult loaded = LoadImage(file);
+  EXPECT_FALSE(loaded.image);
+  EXPECT_THAT(loaded.error, HasSubstr(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedViewerImage,
+    ::testing::Values(
+        DamageCase{"CodeParagraphInsideTheText", SetSlot(0x2EE, 0x176),
+                   "viewer code at paragraph 0176h lies before the end of the line table 1778h"},
+        DamageCase{"CodeParagraphPastTheSegment", SetSlot(0x2EE, 0x1001),
+                   "viewer code at paragraph 1001h lies past the 64 KB segment"},
+        DamageCase{"CodeCut", Resize(At(0x1780)), "file ends before the viewer code at paragraph 0178h"},
+        DamageCase{"CodeParagraphBeyondTheFile", SetSlot(0x2EE, 0x190),
+                   "file ends before the viewer code at paragraph 0190h"},
+        DamageCase{"CodeOverTheStartUpStack", [](Bytes& file) {
+                     SetWord(file, At(0x2EE), 0xFF0);
+                     file.resize(At(0xFF00) + 0x200);
+                   },
+                   "viewer code at paragraph 0FF0h reaches FFF0h, where DOS puts the start-up stack"},
+        DamageCase{"CodeLargerThanItsSegment", Resize(At(0x1780) + 0x10001),
+                   "viewer code at paragraph 0178h is 65537 bytes, more than its 64 KB segment holds"}),
     CaseName());
 
 class ImageFileOnDisk : public ::testing::Test {
@@ -518,7 +635,8 @@ TEST_F(ImageFileOnDisk, RefusesWhatCannotBeReadOrIsTooLarge) {
   } cases[] = {
       {(directory_ / "missing.exe").string(), "cannot open: No such file or directory"},
       {directory_.string(), "cannot read: Is a directory"},
-      {Write("large.exe", large), "file is larger than the 65344 bytes a 64 KB segment holds"},
+      {Write("large.exe", large),
+       "file is larger than the 130880 bytes a document segment and the DOS viewer's code hold"},
       {Write("large.txt", Bytes(200000, 'x')), "not an MZ executable"},
   };
   for (const auto& c : cases) {
@@ -536,6 +654,12 @@ TEST_F(ImageFileOnDisk, LoadsTheImageANativeProgramCarries) {
   const LoadResult loaded = LoadImageFile(Write("doc", NativeProgram(executable, image)));
   ASSERT_TRUE(loaded.image) << loaded.error;
   EXPECT_EQ(loaded.image->Document().LineEntryCount(), 4);
+  // A document near the limit with the DOS viewer's code past 64 KB.
+  const Bytes large = BuildImage(WithViewer(OneLine(59000), Bytes(0x1000, 0x90))).file;
+  ASSERT_GT(large.size(), 0x10000u);
+  const LoadResult large_loaded = LoadImageFile(Write("large", NativeProgram(executable, large)));
+  ASSERT_TRUE(large_loaded.image) << large_loaded.error;
+  EXPECT_EQ(large_loaded.image->Document().TextLength(), 59000);
 }
 
 TEST_F(ImageFileOnDisk, RefusesANativeProgramWhoseImageIsDamagedOrMissing) {

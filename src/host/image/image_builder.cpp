@@ -44,16 +44,30 @@ static_assert(kNoticeCapacity >= 160, "the banner leaves room for a notice of a 
 constexpr uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 constexpr uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 
-// mov dx,message / mov ah,09h / int 21h: print it; mov ax,4C00h / int 21h:
-// end with exit code 0. The closing int 20h is never reached; its operand
-// byte 20h is the blank in front of the banner.
-constexpr uint8_t kEntryInstructions[] = {
+// Without the DOS viewer: mov dx,message / mov ah,09h / int 21h: print it;
+// mov ax,4C00h / int 21h: end with exit code 0. The closing int 20h is never
+// reached; its operand byte 20h is the blank in front of the banner.
+constexpr uint8_t kMessageEntry[] = {
     0xBA, Low(kEntryMessageOffset), High(kEntryMessageOffset),
     0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCD, 0x20,
 };
-static_assert(sizeof kEntryInstructions == kBanner - kEntryCode);
+static_assert(sizeof kMessageEntry == kBanner - kEntryCode);
 static_assert(Low(kEntryMessageOffset) != 0x1A && High(kEntryMessageOffset) != 0x1A,
               "an end-of-file mark in the entry code would stop TYPE before the banner");
+
+// With it: mov sp,15DBh (first, so no interrupt writes below DOS's own stack
+// top at the end of the segment) / cld / call 02ECh, the routine that enters
+// the viewer; then mov ax,4C00h / int 21h and int 20h as above.
+constexpr uint16_t kViewerCall = kViewerCode - (kEntryCode + 7);
+constexpr uint8_t kViewerEntry[] = {
+    0xBC, Low(kStackTop), High(kStackTop), 0xFC, 0xE8, Low(kViewerCall), High(kViewerCall),
+    0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCD, 0x20,
+};
+static_assert(sizeof kViewerEntry == kBanner - kEntryCode);
+
+// The viewer body's room for the DOS viewer's entry routine and data.
+constexpr std::size_t kViewerBodyRoom = kTextAttributeSlot - kViewerCode;
+constexpr std::size_t kParagraph = 16;
 
 // Relocation table offset: 1Ch, right after the formatted part of the header,
 // as in any plain DOS program. 40h would mark a new-style executable and send
@@ -90,10 +104,11 @@ void WriteBanner(Segment& segment, const std::vector<std::string>& notice) {
   Put(segment, at, kEndOfFileMark);
 }
 
-void WriteMessages(Segment& segment) {
+// The entry message only where the entry code prints it.
+void WriteMessages(Segment& segment, bool with_viewer) {
   std::size_t at = Put(segment, kMessages, kContinue);
   at = Put(segment, at, kWrongMode);
-  Put(segment, at, kEntryMessage);
+  if (!with_viewer) Put(segment, at, kEntryMessage);
 }
 
 // An odd number of free cells leaves the extra NUL on the right.
@@ -128,6 +143,26 @@ void WriteMzHeader(std::vector<uint8_t>& file) {
   PutWord(file, mz::kPageCount, counts.pages);
   for (const mz::FixedField& field : mz::kFixedFields) PutWord(file, field.offset, field.value);
   PutWord(file, mz::kRelocationTableOffset, kRelocationTable);
+}
+
+// The viewer's code begins on the first paragraph after the line table,
+// unless it would then reach the start-up stack: it goes to the next 64 KB.
+std::size_t ViewerCodeStart(std::size_t image_end, std::size_t code_size) {
+  const std::size_t after_table = (image_end + kParagraph - 1) / kParagraph * kParagraph;
+  return after_table + code_size <= kStartupStackArea ? after_table : kSegmentSize;
+}
+
+// The entry routine and data in the viewer body, the code after the line
+// table; the file grows to hold it.
+void AddDosViewer(Segment& segment, std::size_t image_end, const DosViewer& viewer) {
+  if (viewer.body.size() > kViewerBodyRoom || viewer.code.size() > kSegmentSize) {
+    throw std::logic_error("the DOS viewer does not fit the image");
+  }
+  Put(segment, kViewerCode, viewer.body);
+  const std::size_t code_start = ViewerCodeStart(image_end, viewer.code.size());
+  PutWord(segment, kViewerCodeParagraphSlot, static_cast<uint16_t>(code_start / kParagraph));
+  segment.resize(code_start + viewer.code.size());
+  Put(segment, code_start, viewer.code);
 }
 
 std::size_t LineCount(std::span<const uint8_t> text) {
@@ -165,7 +200,9 @@ std::size_t SegmentBytesNeeded(std::span<const uint8_t> text) {
   return kTextStart + text.size() + 2 * (LineCount(text) + 1);
 }
 
-bool FitsSegment(std::span<const uint8_t> text) { return SegmentBytesNeeded(text) <= kSegmentSize; }
+bool FitsSegment(std::span<const uint8_t> text) {
+  return SegmentBytesNeeded(text) <= kStartupStackArea;
+}
 
 std::size_t NoticeCapacity() { return kNoticeCapacity; }
 
@@ -196,9 +233,9 @@ std::string TextProblem(std::span<const uint8_t> text) {
     return "text does not have CR LF line ends throughout and at its end";
   }
   if (FitsSegment(text)) return {};
-  return "document is " + Bytes(SegmentBytesNeeded(text) - kSegmentSize) +
-         " too large for the 64 KB segment (" + Bytes(text.size()) + " of text, " +
-         Counted(LineCount(text), "line") + ")";
+  return "document is " + Bytes(SegmentBytesNeeded(text) - kStartupStackArea) +
+         " too large for the 64 KB segment, whose last 16 bytes DOS keeps for its start-up stack (" +
+         Bytes(text.size()) + " of text, " + Counted(LineCount(text), "line") + ")";
 }
 
 std::string SourceProblem(const DocumentSource& source) {
@@ -209,16 +246,18 @@ std::string SourceProblem(const DocumentSource& source) {
 
 BuildResult BuildImage(const DocumentSource& source) {
   if (std::string problem = SourceProblem(source); !problem.empty()) return {{}, problem};
+  const bool with_viewer = source.viewer.Present();
   Segment segment(kSegmentSize, 0);
-  Put(segment, kEntryCode, kEntryInstructions);
+  Put(segment, kEntryCode, with_viewer ? std::span(kViewerEntry) : std::span(kMessageEntry));
   WriteBanner(segment, source.notice);
-  WriteMessages(segment);
+  WriteMessages(segment, with_viewer);
   segment[kTextAttributeSlot] = source.attribute;
   WriteHeaderLine(segment, source.title);
   const std::size_t image_end = WriteDocument(segment, source.text);
+  segment.resize(image_end);
+  if (with_viewer) AddDosViewer(segment, image_end, source.viewer);
 
-  std::vector<uint8_t> file(segment.begin() + kFileOffsetBias,
-                            segment.begin() + static_cast<std::ptrdiff_t>(image_end));
+  std::vector<uint8_t> file(segment.begin() + kFileOffsetBias, segment.end());
   WriteMzHeader(file);
   return {file, ""};
 }

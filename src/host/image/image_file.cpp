@@ -19,8 +19,10 @@
 namespace paginex {
 namespace {
 
-// The largest file whose image still ends inside the segment.
-constexpr std::size_t kMaxFileSize = kSegmentSize - kFileOffsetBias;
+// The file bytes that lie in the segment.
+constexpr std::size_t kSegmentFileBytes = kSegmentSize - kFileOffsetBias;
+constexpr std::size_t kMaxFileSize = kMaxImageFileSize;
+constexpr std::size_t kParagraph = 16;
 // Every image reaches at least the first byte of its text.
 constexpr std::size_t kViewerBodySize = kTextStart - kFileOffsetBias;
 
@@ -46,7 +48,7 @@ std::string CheckHeader(std::span<const uint8_t> file) {
 std::string CheckFileSize(std::size_t size) {
   if (size > kMaxFileSize) {
     return "file is " + Bytes(size) + ", more than the " + Bytes(kMaxFileSize) +
-           " a 64 KB segment holds";
+           " a document segment and the DOS viewer's code hold";
   }
   if (size < kViewerBodySize) {
     return "file is " + Bytes(size) + ", too short to reach the text at " + Hex(kTextStart);
@@ -70,8 +72,28 @@ std::string CheckPageCounts(std::span<const uint8_t> file) {
   return {};
 }
 
+// The DOS viewer's code lies after the line table, from the paragraph its
+// slot names to the end of the file, in a segment of its own that leaves
+// the start-up stack at the end of the document's segment alone.
+std::string CheckViewerCode(uint16_t paragraph, uint32_t image_end, std::size_t file_size) {
+  const std::string where = "viewer code at paragraph " + Hex(paragraph);
+  const std::size_t start = std::size_t{paragraph} * kParagraph;
+  if (start < image_end) return where + " lies before the end of the line table " + Hex(image_end);
+  if (start > kSegmentSize) return where + " lies past the 64 KB segment";
+  if (file_size <= start - kFileOffsetBias) return "file ends before the " + where;
+  const std::size_t code_size = file_size - (start - kFileOffsetBias);
+  if (code_size > kSegmentSize) {
+    return where + " is " + Bytes(code_size) + ", more than its 64 KB segment holds";
+  }
+  if (start < kSegmentSize && start + code_size > kStartupStackArea) {
+    return where + " reaches " + Hex(kStartupStackArea) + ", where DOS puts the start-up stack";
+  }
+  return {};
+}
+
 // The stored sizes against each other and against the file: the image ends
-// exactly at the end of LineStarts.
+// exactly at the end of LineStarts, or, when it carries the DOS viewer, with
+// the viewer's code.
 std::string CheckSizes(const DocumentImage& document, std::size_t file_size) {
   const uint32_t text_end = kTextStart + uint32_t{document.TextLength()};
   if (document.TablePosition() != text_end) {
@@ -92,10 +114,11 @@ std::string CheckSizes(const DocumentImage& document, std::size_t file_size) {
   if (file_size < expected) {
     return "file is " + Bytes(expected - file_size) + " shorter than its line table needs";
   }
-  if (file_size > expected) {
+  if (file_size == expected) return {};
+  if (document.WordAt(kViewerCodeParagraphSlot) == 0) {
     return "file has " + Bytes(file_size - expected) + " after the end of its line table";
   }
-  return {};
+  return CheckViewerCode(document.WordAt(kViewerCodeParagraphSlot), image_end, file_size);
 }
 
 // From here on the sizes are consistent, so the text and the table lie in
@@ -156,7 +179,8 @@ std::string CheckDocument(const DocumentImage& document, std::size_t file_size) 
 std::unique_ptr<LoadedImage> PlaceInSegment(std::span<const uint8_t> file) {
   auto image = std::make_unique<LoadedImage>();
   image->segment.assign(kSegmentSize, 0);
-  std::copy(file.begin(), file.end(), image->segment.begin() + kFileOffsetBias);
+  const std::span<const uint8_t> in_segment = file.first(std::min(file.size(), kSegmentFileBytes));
+  std::copy(in_segment.begin(), in_segment.end(), image->segment.begin() + kFileOffsetBias);
   return image;
 }
 
@@ -199,7 +223,8 @@ LoadResult LoadOpenFile(int fd) {
   }
   if (*size > kMaxFileSize) {
     if (std::string error = CheckHeader(contents); !error.empty()) return Refused(error);
-    return Refused("file is larger than the " + Bytes(kMaxFileSize) + " a 64 KB segment holds");
+    return Refused("file is larger than the " + Bytes(kMaxFileSize) +
+                   " a document segment and the DOS viewer's code hold");
   }
   return LoadImage(contents);
 }

@@ -19,7 +19,18 @@ inline constexpr std::size_t kMzHeaderSize = 0x40;  // 4 paragraphs
 // The viewer's code begins here; the banner and the viewer's messages end
 // before it.
 inline constexpr uint16_t kViewerCode = 0x02EC;
+// In an image that carries the DOS viewer: the paragraph, counted from the
+// start of the segment, where the viewer's code begins after the line table.
+// 0 in an image without it.
+inline constexpr uint16_t kViewerCodeParagraphSlot = 0x02EE;
+// DOS starts the program with its stack at the top of the segment and writes
+// there before the first instruction runs, so nothing of the image may lie
+// from here on.
+inline constexpr std::size_t kStartupStackArea = 0xFFF0;
 inline constexpr std::size_t kTitleCapacity = 80;
+// The largest image file: the segment from 0100h, and the DOS viewer's code
+// in the next 64 KB.
+inline constexpr std::size_t kMaxImageFileSize = kSegmentSize - kFileOffsetBias + kSegmentSize;
 
 // ---------------------------------------------------------------- loading
 
@@ -48,12 +59,26 @@ LoadResult LoadImageFile(const std::string& path);
 
 std::vector<std::string> DefaultNotice();
 
+// The genuine DOS viewer an image carries: its code, which follows the line
+// table in a segment of its own, and its entry routine with its data, which
+// fill the viewer body from 02ECh.
+struct DosViewer {
+  std::span<const uint8_t> body;
+  std::span<const uint8_t> code;
+
+  bool Present() const { return !code.empty(); }
+};
+// The one this paginex was built with; empty when the build left it out, and
+// the images then only print a message under DOS.
+DosViewer BuiltInDosViewer();
+
 struct DocumentSource {
   std::vector<uint8_t> text;   // code page 437, as NormaliseLineEnds leaves it
   std::vector<uint8_t> title;  // at most 80 bytes, centred on the header row
   uint8_t attribute = 0x1F;
   // Banner lines shown by TYPE, without line ends.
   std::vector<std::string> notice = DefaultNotice();
+  DosViewer viewer = BuiltInDosViewer();
 };
 
 // LF, CR LF and CR line ends all become CR LF. A last line without a line
@@ -62,7 +87,7 @@ std::vector<uint8_t> NormaliseLineEnds(std::span<const uint8_t> text);
 
 // Bytes of the segment a normalised text occupies up to the end of its line
 // table (1768h + length + 2 * (lines + 1)); it fits when this is at most
-// 10000h.
+// FFF0h, below the start-up stack.
 std::size_t SegmentBytesNeeded(std::span<const uint8_t> text);
 bool FitsSegment(std::span<const uint8_t> text);
 

@@ -58,7 +58,7 @@ std::optional<CarriedImage> ReadCarriedImage(int fd) {
   uint64_t size = 0;
   for (int k = kSizeBytes - 1; k >= 0; --k) size = size << 8 | trailer[k];
   CarriedImage carried;
-  if (size > static_cast<uint64_t>(trailer_offset) || size > kSegmentSize) {
+  if (size > static_cast<uint64_t>(trailer_offset) || size > kMaxImageFileSize) {
     carried.error = "the trailer names an image of " + std::to_string(size) +
                     " bytes, which cannot be a document image";
     return carried;
