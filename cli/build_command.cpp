@@ -1,18 +1,10 @@
 // paginex build TEXT -o IMAGE: turns a text file into a document image. The
-// arguments are all checked before any file is touched, and the image is
-// written beside its final name and renamed into place, so a failed build
-// never leaves a partial image (nor replaces an existing one).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// arguments and the output are all checked before anything is written, and
+// the image is written beside its final name and renamed into place, so a
+// failed build never leaves a partial image (nor replaces an existing one).
 #include <charconv>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,39 +12,39 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/native_viewer_executable.h"
+#include "cli/text_options.h"
 #include "host/image/image_file.h"
 #include "host/image/native_program.h"
+#include "host/input/input_file.h"
+#include "host/output/output_file.h"
 
 namespace paginex::cli {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: paginex build TEXT -o IMAGE [--title TEXT] [--attribute HH] [--notice LINE]...\n"
-    "                                   [--native]\n"
+    "                     [--native] [--encoding utf8|cp437] [--substitute] [--plain]\n"
+    "                     [--tab-size N] [--quiet]\n"
     "\n"
-    "Turns TEXT (code page 437, LF, CR LF or CR line ends) into a document image\n"
+    "Turns TEXT (UTF-8 by default; - reads standard input) into a document image\n"
     "that shows itself.\n"
     "\n"
-    "  -o, --output IMAGE  the image to write; replaced only when the build succeeds\n"
+    "  -o, --output IMAGE  the image to write, - for standard output; a regular file\n"
+    "                      or a new name, replaced only when the build succeeds\n"
     "  --title TEXT        the title centred on the header row, at most 80 characters\n"
     "                      (default: the file name of TEXT)\n"
     "  --attribute HH      the text attribute, two hexadecimal digits (default 1F:\n"
     "                      bright white on blue)\n"
     "  --notice LINE       a line of the banner that TYPE lists; once for each line\n"
-    "                      (default: a line saying how to read the document)\n"
+    "                      (default: a line saying what the file is)\n"
     "  --native            write a program for this computer that shows the\n"
     "                      document in the terminal, carrying the image unchanged\n"
     "  -h, --help          show this help\n";
 
-// Anything larger cannot come near fitting the segment; reading stops there.
-constexpr std::size_t kInputLimit = std::size_t{16} << 20;
-
 struct Options {
   std::string input;
   std::string output;
-  std::optional<std::string> title;
-  uint8_t attribute = 0x1F;
-  std::optional<std::vector<std::string>> notice;
+  TextOptions text;
   bool help = false;
   bool native = false;  // a program for this host instead of the image
 };
@@ -67,7 +59,8 @@ std::optional<uint8_t> ParseAttribute(std::string_view text) {
 
 // Options may come before or after TEXT.
 std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
-  const Option table[] = {
+  converter::DocumentOptions& document = options.text.document;
+  std::vector<Option> table = {
       Value({"-o", "--output"},
             [&](std::string_view value) -> Applied {
               if (value.empty()) return UsageError("the image file name is empty");
@@ -76,7 +69,7 @@ std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
             }),
       Value({"--title"},
             [&](std::string_view value) {
-              options.title = value;
+              document.title = value;
               return Applied{};
             }),
       Value({"--attribute"},
@@ -86,17 +79,18 @@ std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
                 return UsageError("attribute '" + std::string(value) +
                                   "' is not two hexadecimal digits, such as 1F");
               }
-              options.attribute = *attribute;
+              document.attribute = *attribute;
               return std::nullopt;
             }),
       Value({"--notice"},
             [&](std::string_view value) {
-              if (!options.notice) options.notice.emplace();
-              options.notice->emplace_back(value);
+              if (!document.notice) document.notice.emplace();
+              document.notice->emplace_back(value);
               return Applied{};
             }),
       Flag({"--native"}, options.native),
   };
+  AddTextOptions(table, options.text);
   Scanned scanned;
   if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
   options.help = scanned.help;
@@ -108,99 +102,39 @@ std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> AsBytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-// The document's values from the options; only the text is still missing.
-std::optional<Failure> PrepareSource(const Options& options, DocumentSource& source) {
-  const std::string title =
-      options.title.value_or(std::filesystem::path(options.input).filename().string());
-  source.title = AsBytes(title);
-  if (std::string problem = TitleProblem(source.title); !problem.empty()) {
-    return UsageError(options.title ? problem
-                                     : problem + " (the file name of TEXT): give a --title");
+std::optional<Failure> Write(const OutputFile& output, const std::vector<uint8_t>& bytes,
+                             mode_t new_file_mode) {
+  if (std::string failure = WriteOutput(output, bytes, new_file_mode); !failure.empty()) {
+    return Failed(failure);
   }
-  if (options.notice) source.notice = *options.notice;
-  if (std::string problem = NoticeProblem(source.notice); !problem.empty()) {
-    return UsageError(problem);
-  }
-  source.attribute = options.attribute;
   return std::nullopt;
-}
-
-std::optional<Failure> ReadInput(const std::string& path, std::vector<uint8_t>& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FileFailure("cannot read", path, errno);
-  uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return FileFailure("cannot read", path, error);
-    }
-    if (got == 0) break;
-    text.insert(text.end(), chunk, chunk + got);
-    if (text.size() > kInputLimit) {
-      ::close(fd);
-      return Failed(path + ": more than 16 MiB, far too large for the 64 KB segment");
-    }
-  }
-  ::close(fd);
-  return std::nullopt;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// A fresh file beside `path`, so that the rename stays on one file system.
-int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary) {
-  for (int attempt = 0;; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
-  }
-}
-
-// `mode` is the new file's permissions before the umask.
-std::optional<Failure> WriteAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                       mode_t mode) {
-  std::string temporary;
-  const int fd = CreateTemporary(path, mode, temporary);
-  if (fd < 0) return FileFailure("cannot create", path, errno);
-  bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
-  if (written) error = errno;
-  ::unlink(temporary.c_str());
-  return FileFailure("cannot write", path, error);
 }
 
 std::optional<Failure> Build(const Options& options) {
-  DocumentSource source;
-  if (std::optional<Failure> failure = PrepareSource(options, source)) return failure;
-  std::vector<uint8_t> raw;
-  if (std::optional<Failure> failure = ReadInput(options.input, raw)) return failure;
-  source.text = NormaliseLineEnds(raw);
-  // The title and the notice have passed; what is left to refuse is the text.
-  const BuildResult built = BuildImage(source);
-  if (!built.error.empty()) return Failed(options.input + ": " + built.error);
-  if (!options.native) return WriteAtomically(options.output, built.file, 0666);
-  const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), built.file);
-  if (std::optional<Failure> failure = WriteAtomically(options.output, program, 0777)) {
-    return failure;
+  OutputFile output;
+  if (std::string refusal = PrepareOutput(options.output, options.input, output); !refusal.empty()) {
+    return Failed(refusal);
   }
+  DocumentSource source;
+  if (std::string problem = converter::PrepareDocument(options.text.document, options.input, source);
+      !problem.empty()) {
+    return UsageError(problem);
+  }
+  std::vector<uint8_t> text;
+  if (std::string failure = ReadInput(options.input, text); !failure.empty()) return Failed(failure);
+  std::vector<std::string> warnings;
+  if (std::string refusal = converter::ConvertDocumentText(text, options.text.document.conversion,
+                                                           source, warnings);
+      !refusal.empty()) {
+    return Failed(InputName(options.input) + ": " + refusal);
+  }
+  PrintWarnings("paginex build", options.input, warnings, options.text);
+  // The title, the notice and the text have passed: nothing is left to refuse.
+  const BuildResult built = BuildImage(source);
+  if (!built.error.empty()) return Failed(InputName(options.input) + ": " + built.error);
+  if (!options.native) return Write(output, built.file, 0666);
+  const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), built.file);
+  if (std::optional<Failure> failure = Write(output, program, 0777)) return failure;
   std::cerr << options.output << ": a program for this computer, " << program.size()
             << " bytes (the document image in it: " << built.file.size() << " bytes)\n";
   return std::nullopt;
@@ -212,7 +146,7 @@ int RunBuild(Arguments arguments) {
   constexpr std::string_view kCommand = "paginex build";
   Options options;
   std::optional<Failure> failure = ParseArguments(arguments, options);
-  if (!failure && options.help) return WriteOut(kCommand, kUsage);
+  if (!failure && options.help) return WriteOut(kCommand, std::string(kUsage) + kTextOptionsHelp);
   if (!failure) failure = Build(options);
   if (failure) return Report(kCommand, *failure);
   return static_cast<int>(ExitCode::kSuccess);

@@ -21,9 +21,12 @@ int RunHelp(Arguments arguments);
 
 constexpr Subcommand kSubcommands[] = {
     {"build", "turns a text into a document image, or a program for this computer", RunBuild},
+    {"check", "lists the escapes and directives of a text, and finds malformed ones", RunCheck},
     {"help", "shows this help, or a subcommand's: paginex help SUBCOMMAND", RunHelp},
     {"shot", "prints the screen of a document after some keys", RunShot},
-    {"view", "shows a document in the terminal (the subcommand when none is named)", RunView},
+    {"text", "writes the text stored in a document, as stored or as UTF-8", RunText},
+    {"view", "shows a document or a text in the terminal (when no subcommand is named)",
+     RunView},
 };
 
 const Subcommand* Find(std::string_view name) {
@@ -33,7 +36,7 @@ const Subcommand* Find(std::string_view name) {
   return nullptr;
 }
 
-// "build, help, shot and view"
+// "build, check, help, shot, text and view"
 std::string SubcommandNames() {
   std::string names;
   for (std::size_t i = 0; i < std::size(kSubcommands); ++i) {
@@ -45,7 +48,7 @@ std::string SubcommandNames() {
 
 std::string Overview() {
   std::string text =
-      "usage: paginex [view] [--safe] [IMAGE]\n"
+      "usage: paginex [view] [--safe] [IMAGE | TEXT [text options]]\n"
       "       paginex SUBCOMMAND [options]\n"
       "\n"
       "Shows the document image IMAGE in the terminal, or without IMAGE the manual\n"

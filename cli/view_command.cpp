@@ -1,53 +1,91 @@
 // paginex view FILE, paginex FILE, paginex: shows a document image in the
-// terminal; without a file, the manual that comes with paginex.
+// terminal; without a file, the manual that comes with paginex. A file that
+// is not a document image is taken as a text and shown as paginex build
+// would make it, without a file being written.
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/bundled_document.h"
 #include "cli/commands.h"
+#include "cli/text_options.h"
+#include "host/input/input_file.h"
 #include "host/image/image_file.h"
 #include "frontend/terminal/terminal_frontend.h"
 
 namespace paginex::cli {
 namespace {
 
-constexpr char kUsage[] = "usage: paginex [view] [--safe] [IMAGE]\n";
+constexpr char kUsage[] = "usage: paginex [view] [--safe] [IMAGE | TEXT [text options]]\n";
 
 constexpr char kHelp[] =
     "\n"
     "Shows the document image IMAGE in the terminal, or without IMAGE the manual\n"
-    "of paginex. The keys are listed on the bottom row; Esc quits.\n"
+    "of paginex. The keys are listed on the bottom row; Esc quits. A TEXT is shown\n"
+    "as paginex build would make it, with the same text options.\n"
     "\n"
     "  --safe     for documents from untrusted sources: run no command (\"~/X\")\n"
     "             and write no file (T asks nothing)\n"
     "  --help     show this help\n"
     "  --version  show the version of paginex\n"
     "\n"
-    "paginex help lists the other subcommands.\n";
+    "paginex help lists the other subcommands.\n"
+    "\n"
+    "Text options:\n";
 
 struct ViewArguments {
   std::optional<std::string> image;  // none: the bundled manual
   bool help = false;
   bool version = false;
   bool safe = false;
+  TextOptions text;
 };
 
 std::optional<Failure> ParseArguments(Arguments arguments, ViewArguments& view) {
-  const Option table[] = {
+  std::vector<Option> table = {
       Flag({"--version"}, view.version),
       Flag({"--safe"}, view.safe),
   };
+  AddTextOptions(table, view.text);
   Scanned scanned;
   if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
   view.help = scanned.help;
   return OptionalOperand(scanned, "image", view.image);
 }
 
+// The document a text becomes, built in memory; the warnings are shown
+// before the viewer takes the screen.
+LoadResult PreviewText(const std::string& name, const std::vector<uint8_t>& text,
+                       const TextOptions& options) {
+  DocumentSource source;
+  // A file name that cannot be a title leaves the header blank rather than
+  // keeping the text from being shown.
+  if (!converter::PrepareDocument(options.document, name, source).empty()) source.title.clear();
+  std::vector<std::string> warnings;
+  const std::string refusal =
+      converter::ConvertDocumentText(text, options.document.conversion, source, warnings);
+  if (!refusal.empty()) return {nullptr, refusal};
+  PrintWarnings("paginex", name, warnings, options);
+  const BuildResult built = BuildImage(source);
+  if (!built.error.empty()) return {nullptr, built.error};
+  return LoadImage(built.file);
+}
+
 LoadResult LoadDocument(const ViewArguments& arguments) {
-  if (arguments.image) return LoadImageFile(*arguments.image);
-  return LoadImage(BundledImageFile());
+  if (!arguments.image) return LoadImage(BundledImageFile());
+  const std::string& name = *arguments.image;
+  // Standard input is the keyboard here.
+  if (name == "-") return {nullptr, "the viewer reads its keys from standard input: name a file"};
+  LoadResult loaded = LoadImageFile(name);
+  if (loaded.image) return loaded;
+  std::vector<uint8_t> text;
+  if (!ReadInput(name, text).empty()) return loaded;
+  LoadResult preview = PreviewText(name, text, arguments.text);
+  if (preview.image) return preview;
+  return {nullptr,
+          "neither a document image (" + loaded.error + ") nor a text (" + preview.error + ")"};
 }
 
 }  // namespace
@@ -58,7 +96,7 @@ int RunView(Arguments arguments) {
   if (std::optional<Failure> failure = ParseArguments(arguments, view)) {
     return Report(kCommand, *failure);
   }
-  if (view.help) return WriteOut(kCommand, std::string(kUsage) + kHelp);
+  if (view.help) return WriteOut(kCommand, std::string(kUsage) + kHelp + kTextOptionsHelp);
   if (view.version) return WriteOut(kCommand, "paginex " PAGINEX_VERSION "\n");
 
   const LoadResult loaded = LoadDocument(view);

@@ -61,7 +61,7 @@ TEST_F(HelpCommand, ListsEverySubcommand) {
 }
 
 TEST_F(HelpCommand, OfASubcommandIsItsOwnHelp) {
-  for (const char* name : {"build", "shot", "view"}) {
+  for (const char* name : {"build", "check", "shot", "text", "view"}) {
     const Outcome help = Paginex("help " + std::string(name));
     EXPECT_EQ(help.exit_code, 0) << name;
     EXPECT_EQ(help.out, Paginex(std::string(name) + " --help").out) << name;
@@ -73,13 +73,13 @@ TEST_F(HelpCommand, UnknownSubcommandNamesTheKnownOnes) {
   const Outcome unknown = Paginex("help bulid");
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_EQ(unknown.err,
-            "paginex help: unknown subcommand 'bulid': the subcommands are build, help, shot and "
-            "view (see paginex help --help)\n");
+            "paginex help: unknown subcommand 'bulid': the subcommands are build, check, help, "
+            "shot, text and view (see paginex help --help)\n");
   const Outcome mistyped = Paginex("bulid notes.txt");
   EXPECT_EQ(mistyped.exit_code, 2);
   EXPECT_EQ(mistyped.err,
-            "paginex: 'bulid' is neither a subcommand nor a file: the subcommands are build, help, "
-            "shot and view (see paginex --help)\n");
+            "paginex: 'bulid' is neither a subcommand nor a file: the subcommands are build, check, "
+            "help, shot, text and view (see paginex --help)\n");
 }
 
 // A name that could be a file is one: it is opened, or said to be missing.
@@ -87,7 +87,7 @@ TEST_F(HelpCommand, FileNamesAreNotTakenForSubcommands) {
   const Outcome missing = Paginex("notes.exe");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "paginex: notes.exe: cannot open: No such file or directory\n");
-  std::ofstream(dir_ / "notes") << "not a document";
+  std::ofstream(dir_ / "notes") << std::string("not a document\0", 15);
   const Outcome present = Paginex("notes");
   EXPECT_EQ(present.exit_code, 1);
   EXPECT_EQ(present.err.rfind("paginex: notes: ", 0), 0u) << present.err;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +63,14 @@ class BuildCommand : public ::testing::Test {
   fs::path Path(const std::string& name) const { return dir_ / "work" / name; }
 
   ToolRun Build(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv_text = {PAGINEX_TOOL, "build"};
+    std::vector<std::string> command = {"build"};
+    command.insert(command.end(), args.begin(), args.end());
+    return Tool(command);
+  }
+
+  // paginex with `args`, its standard input from `input` (none: /dev/null).
+  ToolRun Tool(const std::vector<std::string>& args, const std::string& input = "/dev/null") const {
+    std::vector<std::string> argv_text = {PAGINEX_TOOL};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
@@ -72,6 +80,7 @@ class BuildCommand : public ::testing::Test {
     const std::string err = (dir_ / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
@@ -141,6 +150,99 @@ TEST_F(BuildCommand, ReplacesAnExistingImage) {
   EXPECT_EQ(Text(loaded.image->Document()), "new\r\n");
 }
 
+// Row `row` of what paginex shot prints, without its trailing blanks.
+std::string ScreenRow(const std::string& screen, int row) {
+  std::istringstream in(screen);
+  std::string line;
+  for (int i = 0; i <= row; ++i) std::getline(in, line);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+TEST_F(BuildCommand, AUtf8TextShowsEachCharacterAsItsGlyphInItsColumn) {
+  WriteFile(Path("notes.txt"),
+            "D\u00e4nzer\t\u250c\u2500\u2510 caf\u00e9\n"
+            "\u03b1\u00df\u00bd\t\u2588\u2592\u2192 \u263a\n");
+  const ToolRun run = Build({Path("notes.txt"), "-o", Path("notes.exe")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const ToolRun shot = Tool({"shot", Path("notes.exe").string()});
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  EXPECT_EQ(ScreenRow(shot.out, 1), "D\u00e4nzer  \u250c\u2500\u2510 caf\u00e9");
+  EXPECT_EQ(ScreenRow(shot.out, 2), "\u03b1\u00df\u00bd     \u2588\u2592\u2192 \u263a");
+}
+
+TEST_F(BuildCommand, SubstituteBuildsWhatCodePage437LacksAndSaysHowMuch) {
+  WriteFile(Path("quotes.txt"), "\u201cQuoted\u201d \u2014 \u20ac5\u2026\n");
+  const ToolRun run = Build({Path("quotes.txt"), "--substitute", "-o", Path("quotes.exe")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("quotes.txt: replaced 5 characters that code page 437 lacks"));
+  const LoadResult loaded = Load("quotes.exe");
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(Text(loaded.image->Document()), "\"Quoted\" - ?5...\r\n");
+}
+
+const std::string kTildes =
+    "cd ~/docs; raise by ~20%\n"
+    "mv x ~/Quarantine\n"
+    "~~ and ~4E and a tilde at the end ~\n";
+
+TEST_F(BuildCommand, PlainShowsEveryTildeAsWrittenAndTheViewerStays) {
+  WriteFile(Path("tildes.txt"), kTildes);
+  const ToolRun run = Build({Path("tildes.txt"), "--plain", "-o", Path("tildes.exe")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Keys after the first page is drawn: the viewer is still there to take them.
+  const ToolRun shot = Tool({"shot", Path("tildes.exe").string(), "--keys", "+2 End"});
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  EXPECT_EQ(ScreenRow(shot.out, 1), "cd ~/docs; raise by ~20%");
+  EXPECT_EQ(ScreenRow(shot.out, 2), "mv x ~/Quarantine");
+  EXPECT_EQ(ScreenRow(shot.out, 3), "~~ and ~4E and a tilde at the end ~");
+}
+
+TEST_F(BuildCommand, WarnsAboutADirectiveTheAuthorMayNotHaveMeant) {
+  WriteFile(Path("tildes.txt"), kTildes);
+  const ToolRun run = Build({Path("tildes.txt"), "-o", Path("tildes.exe")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "paginex build: " + Path("tildes.txt").string() +
+                         ": line 2, column 6: \"~/Q\" quits the viewer; --plain shows every tilde "
+                         "as written\n");
+  EXPECT_EQ(Build({Path("tildes.txt"), "--quiet", "-o", Path("tildes.exe")}).err, "");
+}
+
+TEST_F(BuildCommand, PlainBuildAndPlainTextGiveBackTheInput) {
+  const std::string original = kTildes + "D\u00e4nzer \u250c\u2500\u2510 \u263a\u2302\n";
+  WriteFile(Path("in.txt"), original);
+  ASSERT_EQ(Build({Path("in.txt"), "--plain", "-o", Path("in.exe")}).exit_code, 0);
+  const ToolRun text = Tool({"text", "--plain", "--utf8", Path("in.exe").string()});
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.out, original);
+  const ToolRun stored = Tool({"text", Path("in.exe").string()});
+  EXPECT_EQ(stored.out, Text(Load("in.exe").image->Document()));
+}
+
+TEST_F(BuildCommand, ReadsStandardInputAndWritesStandardOutput) {
+  WriteFile(Path("in.txt"), "from a pipe\n");
+  const ToolRun run = Tool({"build", "-", "-o", "-"}, Path("in.txt").string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const LoadResult loaded = LoadImage(std::span(reinterpret_cast<const uint8_t*>(run.out.data()), run.out.size()));
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(Text(loaded.image->Document()), "from a pipe\r\n");
+}
+
+TEST_F(BuildCommand, ALinkedImageIsReplacedAtItsTargetWithItsPermissions) {
+  WriteFile(Path("in.txt"), "text\n");
+  WriteFile(Path("real.exe"), "old");
+  ::chmod(Path("real.exe").c_str(), 0640);
+  fs::create_symlink("real.exe", Path("link.exe"));
+  ASSERT_EQ(Build({Path("in.txt"), "-o", Path("link.exe")}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("link.exe")));
+  EXPECT_EQ(fs::status(Path("real.exe")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(Load("real.exe").image);
+  EXPECT_EQ(WorkFiles(), (std::set<std::string>{"in.txt", "real.exe", "link.exe"}));
+}
+
 TEST_F(BuildCommand, HelpShowsTheUsage) {
   const ToolRun run = Build({"--help"});
   EXPECT_EQ(run.exit_code, 0);
@@ -164,7 +266,11 @@ class BuildRefusal : public BuildCommand, public ::testing::WithParamInterface<R
 TEST_P(BuildRefusal, SaysWhyAndLeavesEverythingAsItWas) {
   WriteFile(Path("IN"), "a small text\n");
   WriteFile(Path("BIG"), std::string(60000, 'x'));
-  WriteFile(Path("OUT"), "previous");
+  // A document image: a binary file, with NUL bytes.
+  WriteFile(Path("OUT"), std::string("MZ\0\0previous", 12));
+  WriteFile(Path("LATIN1"), "D\xE4nzer\n");
+  WriteFile(Path("EURO"), "prices\nin \u20ac\n");
+  ASSERT_EQ(::mkfifo(Path("FIFO").c_str(), 0644), 0);
   fs::create_directory(Path("DIR"));
   const std::set<std::string> before = WorkFiles();
 
@@ -179,7 +285,7 @@ TEST_P(BuildRefusal, SaysWhyAndLeavesEverythingAsItWas) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(WorkFiles(), before);
-  EXPECT_EQ(ReadFile(Path("OUT")), "previous");
+  EXPECT_EQ(ReadFile(Path("OUT")), std::string("MZ\0\0previous", 12));
 }
 
 const std::string kLongName(81, 'n');
@@ -216,7 +322,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "BIG: document is 478 bytes too large for the 64 KB segment"},
         RefusalCase{"OutputFolderMissing", {"@IN", "-o", "@nowhere/out.exe"}, 1,
                     "cannot create '"},
-        RefusalCase{"OutputIsAFolder", {"@IN", "-o", "@DIR"}, 1, "cannot write '"}),
+        RefusalCase{"OutputIsAFolder", {"@IN", "-o", "@DIR"}, 1,
+                    "DIR' is not a regular file (a directory)"},
+        RefusalCase{"OutputIsADevice", {"@IN", "-o", "/dev/null"}, 1,
+                    "'/dev/null' is not a regular file (a character device)"},
+        RefusalCase{"OutputIsAFifo", {"@IN", "-o", "@FIFO"}, 1, "FIFO' is not a regular file (a FIFO)"},
+        RefusalCase{"OutputIsTheInput", {"@IN", "-o", "@IN"}, 1,
+                    "IN' is the input file: name another output"},
+        RefusalCase{"InvalidUtf8", {"@LATIN1", "-o", "@OUT"}, 1,
+                    "LATIN1: invalid UTF-8 at line 1, column 2 (byte E4h at offset 1)"},
+        RefusalCase{"BinaryFile", {"@OUT", "-o", "@NEW"}, 1, "OUT: not a text file: NUL byte"},
+        RefusalCase{"NoCodePage437Byte", {"@EURO", "-o", "@OUT"}, 1,
+                    "EURO: no code page 437 byte for \"\u20ac\" (U+20AC) at line 2, column 4; "
+                    "--substitute replaces"},
+        RefusalCase{"TitleWithoutCodePage437Byte", {"@IN", "-o", "@OUT", "--title", "\u20ac"}, 2,
+                    "title: no code page 437 byte for \"\u20ac\" (U+20AC)"},
+        RefusalCase{"UnknownEncoding", {"@IN", "-o", "@OUT", "--encoding", "latin1"}, 2,
+                    "encoding 'latin1' is neither utf8 nor cp437"},
+        RefusalCase{"TabSizeZero", {"@IN", "-o", "@OUT", "--tab-size=0"}, 2,
+                    "tab size '0' is not a number from 1 to 80"}),
     CaseName());
 
 }  // namespace

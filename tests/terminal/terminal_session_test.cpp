@@ -88,7 +88,7 @@ class TerminalSession : public ::testing::Test {
     image_ = (dir_ / "doc.exe").string();
     ASSERT_EQ(std::system((ShellQuoted(PAGINEX_BINARY) + " build " +
                            ShellQuoted((dir_ / "doc.txt").string()) + " -o " + ShellQuoted(image_) +
-                           " --title 'Terminal test'")
+                           " --title 'Terminal test' --encoding cp437")
                               .c_str()),
               0);
     // Records the terminal's modes before and after, the viewer's process id

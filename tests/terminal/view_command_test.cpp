@@ -44,6 +44,10 @@ class ViewCommand : public ::testing::Test {
     Write(image_, image);
     damaged_ = (dir_ / "damaged.exe").string();
     Write(damaged_, {image.begin(), image.end() - 3});
+    notes_ = (dir_ / "notes.txt").string();
+    Write(notes_, {'D', 0xC3, 0xA4, 'n', 'z', 'e', 'r', '\n'});
+    latin1_ = (dir_ / "latin1.txt").string();
+    Write(latin1_, {'D', 0xE4, 'n', 'z', 'e', 'r', '\n'});
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -67,13 +71,15 @@ class ViewCommand : public ::testing::Test {
   fs::path dir_;
   std::string image_;
   std::string damaged_;
+  std::string notes_;
+  std::string latin1_;
 };
 
 TEST_F(ViewCommand, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const Outcome outcome = Paginex({help});
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out.rfind("usage: paginex [view] [--safe] [IMAGE]\n", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.out.rfind("usage: paginex [view] [--safe] [IMAGE | TEXT [text options]]\n", 0), 0u) << outcome.out;
     EXPECT_EQ(outcome.err, "");
   }
   const Outcome version = Paginex({"view", "--version"});
@@ -108,7 +114,13 @@ TEST_F(ViewCommand, ErrorsGoToStandardErrorWithExitOne) {
     std::string start_of_error;
   };
   const Case cases[] = {
-      {{"view", damaged_}, "paginex: " + damaged_ + ": "},
+      {{"view", damaged_}, "paginex: " + damaged_ + ": neither a document image (header: "},
+      {{latin1_}, "paginex: " + latin1_ + ": neither a document image (not an MZ executable) nor "
+                  "a text (invalid UTF-8 at line 1, column 2 (byte E4h at offset 1); give "
+                  "--encoding cp437 for a code page 437 text)"},
+      // Texts are taken as they would be built; then the terminal is missing.
+      {{"view", notes_}, "paginex: the viewer needs a terminal"},
+      {{latin1_, "--encoding", "cp437"}, "paginex: the viewer needs a terminal"},
       {{(dir_ / "missing.exe").string()}, "paginex: " + (dir_ / "missing.exe").string() + ": "},
       {{"view", image_}, "paginex: the viewer needs a terminal"},
       {{"--", image_}, "paginex: the viewer needs a terminal"},

@@ -167,7 +167,8 @@ class VtermReplay : public ::testing::TestWithParam<Depth> {
     std::ofstream(dir_ / "doc.txt", std::ios::binary) << PagingDocument();
     image_ = (dir_ / "doc.exe").string();
     ASSERT_EQ(std::system((ShellQuoted(PAGINEX_BINARY) + " build " +
-                           ShellQuoted((dir_ / "doc.txt").string()) + " -o " + ShellQuoted(image_))
+                           ShellQuoted((dir_ / "doc.txt").string()) + " -o " + ShellQuoted(image_) +
+                           " --encoding cp437")
                               .c_str()),
               0);
   }

@@ -1,0 +1,29 @@
+// The options that say how a text becomes a document, taken alike by
+// paginex build, paginex check and paginex view when it is given a text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "host/converter/text_document.h"
+
+namespace paginex::cli {
+
+struct TextOptions {
+  converter::DocumentOptions document;
+  bool quiet = false;  // no warnings
+};
+
+// Appends the rows of --encoding, --substitute, --plain, --tab-size and
+// --quiet, which set `options`, to a subcommand's table.
+void AddTextOptions(std::vector<Option>& table, TextOptions& options);
+
+// The help lines for them.
+extern const char kTextOptionsHelp[];
+
+// Each warning as "COMMAND: INPUT: warning" on stderr, unless quiet.
+void PrintWarnings(std::string_view command, const std::string& input,
+                   const std::vector<std::string>& warnings, const TextOptions& options);
+
+}  // namespace paginex::cli

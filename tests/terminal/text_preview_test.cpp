@@ -1,0 +1,90 @@
+// paginex FILE on a text an author has just written, in a real terminal (a
+// tmux pane): the text is shown at once, its letters as they were typed, and
+// letters typed into the search prompt find their like in the text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal/tmux_pane.h"
+
+namespace paginex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ShellQuoted;
+using testing::TmuxPane;
+
+std::string Row(const std::string& screen, int row) {
+  std::istringstream in(screen);
+  std::string line;
+  for (int i = 0; i <= row && std::getline(in, line); ++i) {
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// UTF-8 with LF line ends, a tab, accented letters and box drawing, over
+// more than a page.
+std::string Notes() {
+  std::string text =
+      "Notes from D\u00e4nzer\n"
+      "\u250c\u2500\u2500\u2510\tbox \u00bd\n";
+  for (int line = 3; line <= 40; ++line) {
+    text += line == 30 ? "the caf\u00e9 in M\u00fcnchen\n" : "line " + std::to_string(line) + "\n";
+  }
+  return text;
+}
+
+class TextPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "paginex_preview_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "notes.txt", std::ios::binary) << Notes();
+  }
+  void TearDown() override {
+    pane_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void Start(const std::string& arguments) {
+    pane_ = std::make_unique<TmuxPane>(
+        80, 25, "cd " + ShellQuoted(dir_.string()) + " && " + ShellQuoted(PAGINEX_BINARY) + " " + arguments,
+        "tmux-256color");
+  }
+
+  bool Shows(int row, const std::string& text) {
+    return TmuxPane::WaitFor([&] { return Row(pane_->Text(), row) == text; });
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(TextPreview, ATextIsShownAtOnceAsWritten) {
+  Start("notes.txt");
+  ASSERT_TRUE(Shows(1, "Notes from D\u00e4nzer")) << pane_->Text();
+  EXPECT_EQ(Row(pane_->Text(), 0), std::string(35, ' ') + "notes.txt");
+  EXPECT_EQ(Row(pane_->Text(), 2), "\u250c\u2500\u2500\u2510    box \u00bd");
+}
+
+TEST_F(TextPreview, ATypedLetterFindsItsLikeInTheText) {
+  Start("notes.txt");
+  ASSERT_TRUE(Shows(1, "Notes from D\u00e4nzer")) << pane_->Text();
+  pane_->SendKeys({"f"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane_->Text().find("Enter string:") != std::string::npos; }));
+  pane_->SendKeys({"\u00fc", "Enter"});
+  EXPECT_TRUE(Shows(1, "the caf\u00e9 in M\u00fcnchen")) << pane_->Text();
+  EXPECT_NE(Row(pane_->Text(), 24).find("Row=0030"), std::string::npos) << pane_->Text();
+}
+
+}  // namespace
+}  // namespace paginex
