@@ -230,6 +230,10 @@ Screen ShotScreen(const std::string& document, const std::string& keys, uint8_t 
   source.text = NormaliseLineEnds(AsBytes(Documents().at(document)));
   source.title = AsBytes(document + " document");
   const LoadResult loaded = LoadImage(BuildImage(source).file);
+  if (!loaded.image) {
+    ADD_FAILURE() << document << ": " << loaded.error;
+    return {};
+  }
   ScriptOptions options;
   options.video_mode = mode;
   ScriptRun run(*loaded.image, keys, options);
