@@ -198,6 +198,17 @@ TEST_F(BuildCommand, PlainShowsEveryTildeAsWrittenAndTheViewerStays) {
   EXPECT_EQ(ScreenRow(shot.out, 1), "cd ~/docs; raise by ~20%");
   EXPECT_EQ(ScreenRow(shot.out, 2), "mv x ~/Quarantine");
   EXPECT_EQ(ScreenRow(shot.out, 3), "~~ and ~4E and a tilde at the end ~");
+  // The key help stands on the status row until the viewer ends.
+  EXPECT_EQ(ScreenRow(shot.out, 24).rfind("Esc=Quit", 0), 0u) << shot.out;
+}
+
+TEST_F(BuildCommand, TheTitleIsCountedInCharacters) {
+  WriteFile(Path("in.txt"), "text\n");
+  std::string title;
+  for (int i = 0; i < 80; ++i) title += "\u00e4";  // 160 bytes of UTF-8
+  const ToolRun run = Build({Path("in.txt"), "--title", title, "-o", Path("out.exe")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(HeaderText(Load("out.exe").image->Document()), std::string(80, '\x84'));
 }
 
 TEST_F(BuildCommand, WarnsAboutADirectiveTheAuthorMayNotHaveMeant) {
