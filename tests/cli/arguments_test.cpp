@@ -12,6 +12,8 @@
 namespace paginex::cli {
 namespace {
 
+using ::paginex::testing::PrintTo;  // a failing case shows its name
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

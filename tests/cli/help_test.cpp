@@ -10,8 +10,12 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
 

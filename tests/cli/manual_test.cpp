@@ -11,9 +11,12 @@
 
 #include "cli/bundled_document.h"
 #include "frontend/script/script_frontend.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr int kStatusRow = 24;
 

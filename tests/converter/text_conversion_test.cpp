@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace paginex::converter {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 

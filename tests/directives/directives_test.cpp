@@ -4,9 +4,12 @@
 #include <string>
 
 #include "support/viewer_harness.h"
+#include "support/case_name.h"
 
 namespace paginex::testing {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 std::string Lines(int from, int to) {
   std::string text;

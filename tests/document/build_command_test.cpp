@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "host/image/image_file.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

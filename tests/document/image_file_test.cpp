@@ -17,8 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using ::testing::HasSubstr;
 using namespace std::string_literals;
@@ -189,6 +193,7 @@ TEST(BuiltImage, EverythingOutsideTheLaidOutPartsIsZero) {
 }
 
 struct CentringCase {
+  const char* name;
   std::string title;
   std::size_t left;  // NULs before the title
 };
@@ -205,15 +210,17 @@ TEST_P(TitleCentring, PutsTheExtraNulOnTheRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleCentring,
-                         ::testing::Values(CentringCase{std::string(40, 't'), 20},
-                                           CentringCase{"abc", 38},
-                                           CentringCase{"ab", 39},
-                                           CentringCase{"a", 39},
-                                           CentringCase{"", 80},
-                                           CentringCase{std::string(79, 't'), 0},
-                                           CentringCase{std::string(80, 't'), 0}));
+                         ::testing::Values(CentringCase{"Forty", std::string(40, 't'), 20},
+                                           CentringCase{"Three", "abc", 38},
+                                           CentringCase{"Two", "ab", 39},
+                                           CentringCase{"One", "a", 39},
+                                           CentringCase{"Empty", "", 80},
+                                           CentringCase{"SeventyNine", std::string(79, 't'), 0},
+                                           CentringCase{"Eighty", std::string(80, 't'), 0}),
+                         CaseName());
 
 struct NormaliseCase {
+  const char* name;
   std::string text;
   std::string normalised;
 };
@@ -226,14 +233,19 @@ TEST_P(LineEnds, BecomeCrLfAndTheTextEndsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineEnds,
-    ::testing::Values(NormaliseCase{"", "\r\n"},  // an empty text is one empty line
-                      NormaliseCase{"a", "a\r\n"}, NormaliseCase{"a\n", "a\r\n"},
-                      NormaliseCase{"a\r\n", "a\r\n"}, NormaliseCase{"a\nb", "a\r\nb\r\n"},
-                      NormaliseCase{"a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
-                      NormaliseCase{"\n\n", "\r\n\r\n"}, NormaliseCase{"a\r", "a\r\n"},
-                      NormaliseCase{"a\rb\n", "a\r\nb\r\n"}, NormaliseCase{"a\r\r\n", "a\r\n\r\n"},
-                      NormaliseCase{"old\rMac\r", "old\r\nMac\r\n"},
-                      NormaliseCase{"\0\x1A\t~\n"s, "\0\x1A\t~\r\n"s}));
+    ::testing::Values(NormaliseCase{"Empty", "", "\r\n"},  // an empty text is one empty line
+                      NormaliseCase{"NoLineEnd", "a", "a\r\n"},
+                      NormaliseCase{"Lf", "a\n", "a\r\n"},
+                      NormaliseCase{"CrLf", "a\r\n", "a\r\n"},
+                      NormaliseCase{"LastLineWithoutEnd", "a\nb", "a\r\nb\r\n"},
+                      NormaliseCase{"Mixed", "a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+                      NormaliseCase{"EmptyLines", "\n\n", "\r\n\r\n"},
+                      NormaliseCase{"Cr", "a\r", "a\r\n"},
+                      NormaliseCase{"CrThenLf", "a\rb\n", "a\r\nb\r\n"},
+                      NormaliseCase{"CrBeforeCrLf", "a\r\r\n", "a\r\n\r\n"},
+                      NormaliseCase{"OldMac", "old\rMac\r", "old\r\nMac\r\n"},
+                      NormaliseCase{"ControlBytes", "\0\x1A\t~\n"s, "\0\x1A\t~\r\n"s}),
+    CaseName());
 
 struct FitCase {
   const char* name;

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr uint16_t kBlankCell = 0x0720;
 

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 std::vector<ScriptEvent> Parsed(std::string_view script) {
   ParsedKeyScript parsed = ParseKeyScript(script);
@@ -26,6 +31,10 @@ struct ScriptedPc {
 
 // How the little viewer below waits for a key.
 enum class Waiting { kKeyWait, kPolling };
+
+void PrintTo(Waiting waiting, std::ostream* out) {
+  *out << (waiting == Waiting::kKeyWait ? "the key wait" : "polling");
+}
 
 // Waits for the next key as a viewer does: with the blocking key wait, or by
 // polling the keyboard and reading the clock in a busy loop. Returns the key
@@ -63,7 +72,10 @@ TEST_P(ScriptClock, TheRunEndsWhenTheScriptIsUsedUpAndTheViewerWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWaits, ScriptClock,
-                         ::testing::Values(Waiting::kKeyWait, Waiting::kPolling));
+                         ::testing::Values(Waiting::kKeyWait, Waiting::kPolling),
+                         [](const ::testing::TestParamInfo<Waiting>& waiting) {
+                           return waiting.param == Waiting::kKeyWait ? "KeyWait" : "Polling";
+                         });
 
 TEST(ScriptClock, EachPollOrTickReadLetsOneSixtyFourthOfATickPass) {
   for (const bool polling : {true, false}) {

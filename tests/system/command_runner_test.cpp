@@ -12,9 +12,12 @@
 
 #include "frontend/script/script_host.h"
 #include "platform/pc/emulated_pc.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr char kContinue[] = "Press any key to continue.......";
 

@@ -15,8 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using namespace std::chrono_literals;
 

@@ -15,15 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/cp437/cp437.h"
 #include "terminal/tmux_pane.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
 using testing::CommandOutput;
@@ -157,6 +161,8 @@ struct Depth {
   const char* term;
   bool sixteen_colours;  // else 8, the bright ones in bold
 };
+
+void PrintTo(const Depth& depth, std::ostream* out) { *out << depth.term; }
 
 class VtermReplay : public ::testing::TestWithParam<Depth> {
  protected:

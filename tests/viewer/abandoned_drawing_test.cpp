@@ -15,6 +15,7 @@
 #include "render/directive_executor.h"
 #include "support/test_documents.h"
 #include "viewer/viewer.h"
+#include "support/case_name.h"
 
 namespace paginex {
 
@@ -27,6 +28,8 @@ class ViewerTestAccess {
 };
 
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
 using testing::Document;

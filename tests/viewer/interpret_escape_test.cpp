@@ -6,9 +6,12 @@
 
 #include "render/renderer.h"
 #include "viewer/hand_made_segment.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::HandMadeSegment;
 

@@ -6,9 +6,12 @@
 
 #include "support/viewer_harness.h"
 #include "support/test_documents.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
 using testing::Document;

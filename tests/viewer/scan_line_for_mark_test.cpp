@@ -5,9 +5,12 @@
 
 #include "viewer/hand_made_segment.h"
 #include "viewer/navigation.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::HandMadeSegment;
 
