@@ -75,18 +75,17 @@ add_custom_command(
   COMMENT "Linking the DOS viewer"
   VERBATIM)
 
-foreach(part code body)
-  if(part STREQUAL "code")
-    set(symbol kDosViewerCode)
-  else()
-    set(symbol kDosViewerBody)
-  endif()
+# Each binary becomes an array in paginex.
+function(paginex_embed_dos_part part symbol)
+  set(binary ${dos_dir}/viewer_${part}.bin)
   set(embedded ${dos_dir}/viewer_${part}.cpp)
   add_custom_command(
     OUTPUT ${embedded}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${dos_dir}/viewer_${part}.bin -DOUTPUT=${embedded}
-            -DNAME=${symbol} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
-    DEPENDS ${dos_dir}/viewer_${part}.bin ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${binary} -DOUTPUT=${embedded} -DNAME=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${binary} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
     COMMENT "Embedding the DOS viewer's ${part}")
   target_sources(paginex_dos_viewer PRIVATE ${embedded})
-endforeach()
+endfunction()
+paginex_embed_dos_part(code kDosViewerCode)
+paginex_embed_dos_part(body kDosViewerBody)
