@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/bundled_document.h"
 #include "cli/commands.h"
 #include "host/image/image_file.h"
 #include "host/process/host_process.h"
@@ -19,12 +20,13 @@ namespace paginex::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: paginex shot IMAGE [--keys SCRIPT] [--format text|attrs] [--mode N] [--safe]\n";
+    "usage: paginex shot [IMAGE] [--keys SCRIPT] [--format text|attrs] [--mode N] [--safe]\n";
 
 constexpr char kHelp[] =
-    "Runs the viewer of the document image IMAGE on an emulated PC, types the key\n"
-    "script into it and prints the screen when the viewer quits, or when the\n"
-    "script is used up and the viewer waits for a key.\n"
+    "Runs the viewer of the document image IMAGE (without IMAGE, of the manual of\n"
+    "paginex) on an emulated PC, types the key script into it and prints the\n"
+    "screen when the viewer quits, or when the script is used up and the viewer\n"
+    "waits for a key.\n"
     "\n"
     "  --keys SCRIPT    the keys to type, e.g. 'PgDn +8 \"word\" Enter Esc':\n"
     "                   key names (Esc Enter Backspace Tab Space Up Down Left\n"
@@ -41,7 +43,7 @@ constexpr char kHelp[] =
     "  --help           show this help\n";
 
 struct ShotArguments {
-  std::string image;
+  std::optional<std::string> image;  // none: the bundled manual
   std::string keys;
   ScreenFormat format = ScreenFormat::kText;
   uint8_t mode = 3;
@@ -96,15 +98,18 @@ std::optional<Failure> ParseArguments(Arguments arguments, ShotArguments& shot) 
   if (std::optional<Failure> failure = ScanArguments(arguments, table, scanned)) return failure;
   shot.help = scanned.help;
   if (shot.help) return std::nullopt;
-  return OneOperand(scanned, "image", shot.image);
+  return OptionalOperand(scanned, "image", shot.image);
 }
 
 std::optional<Failure> Shoot(const ShotArguments& arguments, std::string& screen) {
   ParsedKeyScript script = ParseKeyScript(arguments.keys);
   if (!script.error.empty()) return UsageError(script.error);
 
-  const LoadResult loaded = LoadImageFile(arguments.image);
-  if (!loaded.image) return Failed(arguments.image + ": " + loaded.error);
+  const LoadResult loaded =
+      arguments.image ? LoadImageFile(*arguments.image) : LoadImage(BundledImageFile());
+  if (!loaded.image) {
+    return Failed(arguments.image.value_or("the bundled manual") + ": " + loaded.error);
+  }
 
   ScriptOptions options;
   options.video_mode = arguments.mode;

@@ -146,7 +146,6 @@ TEST_F(ShotCommand, UsageErrorsExitWithTwo) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "no image given"},
       {{image_, "second.exe"}, "more than one image given ('second.exe')"},
       {{image_, "--keys", "Down Foo"}, "unknown key \"Foo\" in key script"},
       {{image_, "--keys"}, "option '--keys' needs a value"},
@@ -165,10 +164,17 @@ TEST_F(ShotCommand, UsageErrorsExitWithTwo) {
   }
 }
 
+// Without an image, as paginex alone shows it: the bundled manual.
+TEST_F(ShotCommand, ShowsTheBundledManualWithoutAnImage) {
+  const Outcome shot = Shot({"--keys", "F1"});
+  EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  EXPECT_EQ(Lines(shot.out).at(1).rfind("  Reading a document", 0), 0u) << shot.out;
+}
+
 TEST_F(ShotCommand, HelpGoesToStandardOutput) {
   const Outcome shot = Shot({"--help"});
   EXPECT_EQ(shot.exit_code, 0);
-  EXPECT_EQ(shot.out.rfind("usage: paginex shot IMAGE", 0), 0u);
+  EXPECT_EQ(shot.out.rfind("usage: paginex shot [IMAGE]", 0), 0u);
   EXPECT_EQ(shot.err, "");
 }
 

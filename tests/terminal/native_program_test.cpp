@@ -126,6 +126,10 @@ TEST_F(NativeProgram, CarriesTheImageByteForByte) {
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
   EXPECT_EQ(ReadAll(dir_ / "out.exe"), ReadAll(dir_ / "notes.exe"));
   EXPECT_EQ(Shot(program_, "Down"), Shot((dir_ / "notes.exe").string(), "Down"));
+  const std::string text = CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " + ShellQuoted(program_));
+  EXPECT_EQ(text, CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " +
+                                ShellQuoted((dir_ / "notes.exe").string())));
+  EXPECT_NE(text.find("It shows its text with ~4Ecolours~1F"), std::string::npos) << text;
   // paginex view loads it, and then wants a terminal.
   const Outcome view = Run(ShellQuoted(PAGINEX_BINARY) + " view " + ShellQuoted(program_));
   EXPECT_EQ(view.exit_code, 1);
