@@ -33,10 +33,10 @@ std::string Row(const std::string& screen, int row) {
 // more than a page.
 std::string Notes() {
   std::string text =
-      "Notes from D\u00e4nzer\n"
+      "Notes from M\u00fcnchen\n"
       "\u250c\u2500\u2500\u2510\tbox \u00bd\n";
   for (int line = 3; line <= 40; ++line) {
-    text += line == 30 ? "the caf\u00e9 in M\u00fcnchen\n" : "line " + std::to_string(line) + "\n";
+    text += line == 30 ? "the caf\u00e9 of D\u00e4nzer\n" : "line " + std::to_string(line) + "\n";
   }
   return text;
 }
@@ -71,18 +71,18 @@ class TextPreview : public ::testing::Test {
 
 TEST_F(TextPreview, ATextIsShownAtOnceAsWritten) {
   Start("notes.txt");
-  ASSERT_TRUE(Shows(1, "Notes from D\u00e4nzer")) << pane_->Text();
+  ASSERT_TRUE(Shows(1, "Notes from M\u00fcnchen")) << pane_->Text();
   EXPECT_EQ(Row(pane_->Text(), 0), std::string(35, ' ') + "notes.txt");
   EXPECT_EQ(Row(pane_->Text(), 2), "\u250c\u2500\u2500\u2510    box \u00bd");
 }
 
 TEST_F(TextPreview, ATypedLetterFindsItsLikeInTheText) {
   Start("notes.txt");
-  ASSERT_TRUE(Shows(1, "Notes from D\u00e4nzer")) << pane_->Text();
+  ASSERT_TRUE(Shows(1, "Notes from M\u00fcnchen")) << pane_->Text();
   pane_->SendKeys({"f"});
   ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane_->Text().find("Enter string:") != std::string::npos; }));
-  pane_->SendKeys({"\u00fc", "Enter"});
-  EXPECT_TRUE(Shows(1, "the caf\u00e9 in M\u00fcnchen")) << pane_->Text();
+  pane_->SendKeys({"\u00e4", "Enter"});
+  EXPECT_TRUE(Shows(1, "the caf\u00e9 of D\u00e4nzer")) << pane_->Text();
   EXPECT_NE(Row(pane_->Text(), 24).find("Row=0030"), std::string::npos) << pane_->Text();
 }
 

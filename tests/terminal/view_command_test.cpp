@@ -135,5 +135,20 @@ TEST_F(ViewCommand, ErrorsGoToStandardErrorWithExitOne) {
   }
 }
 
+// The warnings of a text come before the viewer starts, and --plain and
+// --quiet apply as they do to paginex build.
+TEST_F(ViewCommand, WarningsOfATextComeFirst) {
+  const std::string quits = (dir_ / "quits.txt").string();
+  Write(quits, {'~', '/', 'Q', 'u', 'i', 't', '\n'});
+  const Outcome warned = Paginex({quits});
+  EXPECT_EQ(warned.err, "paginex: " + quits + ": line 1, column 1: \"~/Q\" quits the viewer; "
+                        "--plain shows every tilde as written\n"
+                        "paginex: the viewer needs a terminal: standard input and output must be one\n");
+  for (const char* option : {"--plain", "--quiet"}) {
+    EXPECT_EQ(Paginex({"view", option, quits}).err.rfind("paginex: the viewer needs a terminal", 0), 0u)
+        << option;
+  }
+}
+
 }  // namespace
 }  // namespace paginex
