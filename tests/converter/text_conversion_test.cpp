@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"ByteOrderMarkDropped", "\xEF\xBB\xBF" "a\n", {}, "a\r\n"},
         ConvertCase{"AccentsAndBoxDrawing", "D\u00e4nzer \u250c\u2500\u2510 \u03b1\u00df\n", {},
                     "D\x84nzer \xDA\xC4\xBF \xE0\xE1\r\n"},
+        // Letters with combining accents, as some systems write them.
+        ConvertCase{"CombiningAccents", "Me\u0301ne\u0301 Zu\u0308rich franc\u0327ais", {},
+                    "M\x82n\x82 Z\x81rich fran\x87" "ais\r\n"},
         ConvertCase{"LowGlyphsAndHouse", "\u263a\u2022\u2302\u00a0", {}, "\x01\x07\x7F\xFF\r\n"},
         ConvertCase{"TabsToTheNextStop", "a\tb\n12345678\tc", {},
                     "a       b\r\n12345678        c\r\n"},
@@ -146,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no code page 437 byte for \"\u2713\" (U+2713) at line 1, column 1, \"\u2713\" "
                     "(U+2713) at line 1, column 2, \"\u2713\" (U+2713) at line 1, column 3 and 2 "
                     "more" + kSubstituteHint},
+        // An accent on a letter code page 437 has no accented form of stands
+        // on its own, in the column after the letter.
+        RefusalCase{"AccentWithoutLetter", "a\tx\u0301", {},
+                    "no code page 437 byte for \"\u0301\" (U+0301) at line 1, column 4" +
+                        kSubstituteHint},
         // The glyph of 0Dh cannot be stored: the byte ends a line.
         RefusalCase{"GlyphOfALineEnd", "\u266a", {},
                     "no code page 437 byte for \"\u266a\" (U+266A) at line 1, column 1" +

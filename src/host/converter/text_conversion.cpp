@@ -54,6 +54,25 @@ constexpr LookAlike kLookAlikes[] = {
     {0xFEFF, 0xFEFF, ""},     // zero-width no-break space
 };
 
+struct Composition {
+  uint8_t base;
+  char32_t mark;
+  char32_t letter;
+};
+
+// A letter followed by a combining accent, as some editors and systems write
+// accented letters, for each accented letter code page 437 has.
+constexpr Composition kCompositions[] = {
+    {'A', 0x0308, 0x00C4}, {'O', 0x0308, 0x00D6}, {'U', 0x0308, 0x00DC}, {'a', 0x0308, 0x00E4},
+    {'e', 0x0308, 0x00EB}, {'i', 0x0308, 0x00EF}, {'o', 0x0308, 0x00F6}, {'u', 0x0308, 0x00FC},
+    {'y', 0x0308, 0x00FF}, {'E', 0x0301, 0x00C9}, {'a', 0x0301, 0x00E1}, {'e', 0x0301, 0x00E9},
+    {'i', 0x0301, 0x00ED}, {'o', 0x0301, 0x00F3}, {'u', 0x0301, 0x00FA}, {'a', 0x0300, 0x00E0},
+    {'e', 0x0300, 0x00E8}, {'i', 0x0300, 0x00EC}, {'o', 0x0300, 0x00F2}, {'u', 0x0300, 0x00F9},
+    {'a', 0x0302, 0x00E2}, {'e', 0x0302, 0x00EA}, {'i', 0x0302, 0x00EE}, {'o', 0x0302, 0x00F4},
+    {'u', 0x0302, 0x00FB}, {'A', 0x030A, 0x00C5}, {'a', 0x030A, 0x00E5}, {'C', 0x0327, 0x00C7},
+    {'c', 0x0327, 0x00E7}, {'N', 0x0303, 0x00D1}, {'n', 0x0303, 0x00F1},
+};
+
 std::string_view LookAlikeFor(char32_t character) {
   for (const LookAlike& entry : kLookAlikes) {
     if (character >= entry.first && character <= entry.last) return entry.ascii;
@@ -149,6 +168,7 @@ class Reader {
  private:
   std::string ReadCharacter(std::size_t& position);
   std::string AddUtf8Character(char32_t character);
+  bool Compose(char32_t mark);
   void AddUnit(uint8_t byte, bool tab = false) {
     lines_.back().push_back({byte, tab, static_cast<uint32_t>(column_)});
   }
@@ -238,7 +258,22 @@ std::string Reader::ReadCharacter(std::size_t& position) {
   return AddUtf8Character(character);
 }
 
+// Makes the last character and the combining accent `mark` after it one
+// accented letter, when code page 437 has it.
+bool Reader::Compose(char32_t mark) {
+  if (lines_.back().empty() || lines_.back().back().tab) return false;
+  Unit& base = lines_.back().back();
+  for (const Composition& entry : kCompositions) {
+    if (entry.mark != mark || entry.base != base.byte) continue;
+    base.byte = *GlyphByte(entry.letter);
+    --column_;  // the accent takes no column of its own
+    return true;
+  }
+  return false;
+}
+
 std::string Reader::AddUtf8Character(char32_t character) {
+  if (Compose(character)) return {};
   if (character == kTab) {
     AddUnit(' ', true);
     return {};
