@@ -1,16 +1,14 @@
 // paginex help, paginex help SUBCOMMAND and a mistyped subcommand, as a user
 // runs them; and every subcommand's unknown option said the same way.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "support/case_name.h"
+#include "support/command_outcome.h"
 
 namespace paginex {
 namespace {
@@ -21,16 +19,8 @@ namespace fs = std::filesystem;
 
 const char* const kSubcommands[] = {"build", "help", "shot", "view"};
 
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::CommandOutcome;
+using Outcome = CommandOutcome;
 
 class HelpCommand : public ::testing::Test {
  protected:
@@ -43,11 +33,8 @@ class HelpCommand : public ::testing::Test {
 
   // Runs paginex in the test's folder, with no terminal.
   Outcome Paginex(const std::string& arguments) const {
-    const std::string command = "cd '" + dir_.string() + "' && '" PAGINEX_BINARY "' " + arguments +
-                                " </dev/null >out 2>err";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir_ / "out"),
-            ReadAll(dir_ / "err")};
+    return testing::RunWithoutTerminal(
+        "cd '" + dir_.string() + "' && '" PAGINEX_BINARY "' " + arguments, dir_);
   }
 
   fs::path dir_;
@@ -82,8 +69,8 @@ TEST_F(HelpCommand, UnknownSubcommandNamesTheKnownOnes) {
   const Outcome mistyped = Paginex("bulid notes.txt");
   EXPECT_EQ(mistyped.exit_code, 2);
   EXPECT_EQ(mistyped.err,
-            "paginex: 'bulid' is neither a subcommand nor a file: the subcommands are build, check, "
-            "help, shot, text and view (see paginex --help)\n");
+            "paginex: 'bulid' is neither a subcommand nor a file: the subcommands are build, "
+            "check, help, shot, text and view (see paginex --help)\n");
 }
 
 // A name that could be a file is one: it is opened, or said to be missing.

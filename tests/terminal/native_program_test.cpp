@@ -2,18 +2,16 @@
 // from a folder of its own with paginex and its build gone, in a real
 // terminal; and its options, its libraries and the image it carries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/command_outcome.h"
 #include "terminal/tmux_pane.h"
 
 namespace paginex {
@@ -29,16 +27,8 @@ constexpr char kText[] =
     "It shows its text with ~4Ecolours~1F in the terminal.\n"
     "~#1The mark of F1.\n";
 
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = testing::CommandOutcome;
+using testing::ReadWholeFile;
 
 std::string TrimmedLines(const std::string& text) {
   std::istringstream in(text);
@@ -77,14 +67,8 @@ class NativeProgram : public ::testing::Test {
     return pattern;
   }
 
-  // Runs a shell command with no terminal: input from /dev/null, output to
-  // files.
   Outcome Run(const std::string& command) const {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string redirected = "(" + command + ") </dev/null >" + ShellQuoted(out.string()) +
-                                   " 2>" + ShellQuoted(err.string());
-    const int status = std::system(redirected.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    return testing::RunWithoutTerminal(command, dir_);
   }
 
   std::string Shot(const std::string& file, const std::string& keys) const {
@@ -124,9 +108,10 @@ TEST_F(NativeProgram, CarriesTheImageByteForByte) {
   const Outcome extracted =
       Run(ShellQuoted(program_) + " --extract " + ShellQuoted((dir_ / "out.exe").string()));
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
-  EXPECT_EQ(ReadAll(dir_ / "out.exe"), ReadAll(dir_ / "notes.exe"));
+  EXPECT_EQ(ReadWholeFile(dir_ / "out.exe"), ReadWholeFile(dir_ / "notes.exe"));
   EXPECT_EQ(Shot(program_, "Down"), Shot((dir_ / "notes.exe").string(), "Down"));
-  const std::string text = CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " + ShellQuoted(program_));
+  const std::string text =
+      CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " + ShellQuoted(program_));
   EXPECT_EQ(text, CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " +
                                 ShellQuoted((dir_ / "notes.exe").string())));
   EXPECT_NE(text.find("It shows its text with ~4Ecolours~1F"), std::string::npos) << text;
