@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bundled_document.h"
 #include "host/image/image_file.h"
 #include "frontend/script/key_script.h"
 #include "frontend/script/script_frontend.h"
@@ -98,17 +99,26 @@ enum class Check {
 
 struct DosCase {
   const char* name;
-  const char* document;  // a key of Documents()
+  const char* document;  // a key of Images()
   const char* keys;
   Check check = Check::kScreen;
   const char* written_file = nullptr;  // a file the case writes, in DOS's folder
 };
 
-const std::map<std::string, std::string>& Documents() {
-  static const std::map<std::string, std::string> documents = {
-      {"COLOUR", ColouredText()}, {"MENU", MenuText()}, {"COMMAND", CommandText()},
-      {"LARGEST", LargestText()}};
-  return documents;
+Bytes ImageOf(const std::string& name, const std::string& text) {
+  DocumentSource source;
+  source.text = NormaliseLineEnds(AsBytes(text));
+  source.title = AsBytes(name + " document");
+  return BuildImage(source).file;
+}
+
+// The images by their DOS names, the bundled manual among them.
+const std::map<std::string, Bytes>& Images() {
+  static const std::map<std::string, Bytes> images = {
+      {"COLOUR", ImageOf("COLOUR", ColouredText())}, {"MENU", ImageOf("MENU", MenuText())},
+      {"COMMAND", ImageOf("COMMAND", CommandText())}, {"LARGEST", ImageOf("LARGEST", LargestText())},
+      {"MANUAL", cli::BundledImageFile()}};
+  return images;
 }
 
 const DosCase kColourCases[] = {
@@ -133,6 +143,8 @@ const DosCase kColourCases[] = {
     {"Quit", "COLOUR", "PgDn Esc"},
     {"LargestLastPage", "LARGEST", "End"},
     {"LargestGoToLastLine", "LARGEST", "N \"3307\" Enter"},
+    {"ManualContents", "MANUAL", ""},
+    {"ManualSections", "MANUAL", "F3 PgDn F5 Down Down F9"},
 };
 
 const DosCase kMonoCases[] = {
@@ -173,12 +185,7 @@ class DosBox {
     fs::copy_file(TESTKEYS_COM, folder_ / "TESTKEYS.COM");
     WriteAll(folder_ / "MODE1.COM", SetModeProgram(1));
     WriteAll(folder_ / "MODE3.COM", SetModeProgram(3));
-    for (const auto& [name, text] : Documents()) {
-      DocumentSource source;
-      source.text = NormaliseLineEnds(AsBytes(text));
-      source.title = AsBytes(name + " document");
-      WriteAll(folder_ / (name + ".EXE"), BuildImage(source).file);
-    }
+    for (const auto& [name, image] : Images()) WriteAll(folder_ / (name + ".EXE"), image);
     std::string session = "@echo off\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const std::string key_file = "K" + std::to_string(i) + ".KEY";
@@ -226,10 +233,7 @@ Screen DosScreen(const Bytes& dump) {
 }
 
 Screen ShotScreen(const std::string& document, const std::string& keys, uint8_t mode) {
-  DocumentSource source;
-  source.text = NormaliseLineEnds(AsBytes(Documents().at(document)));
-  source.title = AsBytes(document + " document");
-  const LoadResult loaded = LoadImage(BuildImage(source).file);
+  const LoadResult loaded = LoadImage(Images().at(document));
   if (!loaded.image) {
     ADD_FAILURE() << document << ": " << loaded.error;
     return {};
