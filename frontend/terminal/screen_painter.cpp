@@ -192,7 +192,6 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
 // Clears in the background most blanks have (the text colour, as a rule),
 // so that the blank cells need nothing more.
 void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
-  UseTextRegion(true, out);
   CellStyle fill = DefaultStyle();
   const bool exact = window_rows_ == kRows && window_columns_ == kColumns;
   if (strings_.erase_in_colour && exact) {
@@ -308,7 +307,7 @@ void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
   shown_ = moved;
 }
 
-// A row is painted three ways where they apply, and the shortest is kept:
+// A row is painted the shortest of three ways, where they apply, by estimate:
 // cell by cell; its blank end erased in one go; or erased from its first
 // change on and then the rest drawn over the blank.
 void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
@@ -326,26 +325,34 @@ void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
     if (tail < kColumns) choices[choice_count++] = tail;
     if (first < tail) choices[choice_count++] = first;
   }
-  const Tracked before = t_;
-  std::array<Look, kColumns> row_before;
-  std::copy_n(&shown_[base], kColumns, row_before.begin());
-  std::string best;
-  Tracked best_state;
-  std::array<Look, kColumns> best_row;
-  for (int i = 0; i < choice_count; ++i) {
-    t_ = before;
-    std::copy_n(row_before.begin(), kColumns, &shown_[base]);
-    std::string painted;
-    PaintRowErasingAt(row, first, choices[i], wanted, painted);
-    if (i == 0 || painted.size() < best.size()) {
-      best = std::move(painted);
-      best_state = t_;
-      std::copy_n(&shown_[base], kColumns, best_row.begin());
+  int best = choices[0];
+  int best_cost = EstimateRow(row, first, choices[0], wanted);
+  for (int i = 1; i < choice_count; ++i) {
+    const int cost = EstimateRow(row, first, choices[i], wanted);
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = choices[i];
     }
   }
-  t_ = best_state;
-  std::copy_n(best_row.begin(), kColumns, &shown_[base]);
-  out += best;
+  PaintRowErasingAt(row, first, best, wanted, out);
+}
+
+// About the bytes PaintRowErasingAt sends: a byte or so for each cell drawn,
+// a few for each move over cells left as they are and for the erase.
+int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wanted) const {
+  constexpr int kMove = 3;
+  const int base = row * kColumns;
+  const Look& erased = wanted[base + kColumns - 1];
+  int cost = erase_at < kColumns ? kMove + static_cast<int>(strings_.erase_to_end.size()) : 0;
+  bool drawing = false;
+  for (int column = first; column < kColumns; ++column) {
+    const Look& now = column < erase_at ? shown_[base + column] : erased;
+    const bool draw = !(now == wanted[base + column]);
+    if (draw) cost += static_cast<int>(glyphs_[wanted[base + column].character].size());
+    if (draw && !drawing) cost += kMove;
+    drawing = draw;
+  }
+  return cost;
 }
 
 void ScreenPainter::PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted,
@@ -388,7 +395,7 @@ void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, s
         rewrite = PenShows(wanted[base + c]);
         bytes += glyphs_[wanted[base + c].character].size();
       }
-      rewrite = rewrite && bytes <= CheapestMove(row, column).size();
+      rewrite = rewrite && bytes <= CheapestMove(row, column).Size();
     }
     if (rewrite) {
       for (int c = t_.column; c < column; ++c) PutCell(row, c, wanted[base + c], out);
@@ -465,65 +472,77 @@ void ScreenPainter::SetPen(const CellStyle& style, std::string& out) {
 
 void ScreenPainter::MoveTo(int row, int column, std::string& out) {
   if (t_.cursor_known && t_.row == row && t_.column == column) return;
-  out += CheapestMove(row, column);
+  CheapestMove(row, column).AppendTo(out);
   t_.row = row;
   t_.column = column;
   t_.cursor_known = true;
 }
 
-std::string ScreenPainter::CheapestMove(int row, int column) {
-  std::string best = CursorAddress(row, column);
+size_t ScreenPainter::Move::Size() const {
+  size_t size = vertical != nullptr ? vertical->size() * static_cast<size_t>(repeat) : 0;
+  if (start != nullptr) size += start->size();
+  if (horizontal != nullptr) size += horizontal->size();
+  return size;
+}
+
+void ScreenPainter::Move::AppendTo(std::string& out) const {
+  if (start != nullptr) out += *start;
+  for (int i = 0; i < repeat; ++i) out += *vertical;
+  if (horizontal != nullptr) out += *horizontal;
+}
+
+ScreenPainter::Move ScreenPainter::CheapestMove(int row, int column) {
+  Move best;
+  best.horizontal = &CursorAddress(row, column);
   if (!t_.cursor_known) return best;
-  const auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
   // The rows where a single step would scroll instead of moving.
   const int bottom_margin = t_.text_region ? kBottomTextRow : window_rows_ - 1;
   const int top_margin = t_.text_region ? kTopTextRow : 0;
-  const auto vertical = [&](int from, bool* possible) {
-    std::string steps;
-    *possible = true;
-    if (row > from && !strings_.down_one.empty() && row - from <= kMaxSteps) {
-      for (int r = from; r < row && *possible; ++r) {
-        *possible = r != bottom_margin && r != window_rows_ - 1;
-        steps += strings_.down_one;
-      }
-    } else if (row < from && !strings_.up_one.empty() && from - row <= kMaxSteps) {
-      for (int r = from; r > row && *possible; --r) {
-        *possible = r != top_margin && r != 0;
-        steps += strings_.up_one;
-      }
-    } else if (row != from) {
-      *possible = !strings_.row_to.empty();
-      if (*possible) steps = Cached(kRowTo, row);
-    }
-    return steps;
+  const int from = t_.row;
+  Move vertical;
+  bool possible = true;
+  if (row > from && !strings_.down_one.empty() && row - from <= kMaxSteps) {
+    for (int r = from; r < row; ++r) possible = possible && r != bottom_margin && r != window_rows_ - 1;
+    vertical.vertical = &strings_.down_one;
+    vertical.repeat = row - from;
+  } else if (row < from && !strings_.up_one.empty() && from - row <= kMaxSteps) {
+    for (int r = from; r > row; --r) possible = possible && r != top_margin && r != 0;
+    vertical.vertical = &strings_.up_one;
+    vertical.repeat = from - row;
+  } else if (row != from) {
+    possible = !strings_.row_to.empty();
+    vertical.vertical = &Cached(kRowTo, row);
+    vertical.repeat = 1;
+  }
+  if (!possible) return best;
+  const auto consider = [&best](const Move& candidate) {
+    if (candidate.Size() < best.Size()) best = candidate;
   };
-  bool possible = false;
   // From the deferred wrap only a carriage return is sure to move as told.
   if (t_.column < kColumns) {
-    const std::string steps = vertical(t_.row, &possible);
-    if (possible) consider(steps + ColumnMove(row, t_.column, column));
+    Move direct = vertical;
+    direct.horizontal = ColumnMove(row, t_.column, column);
+    consider(direct);
   }
   if (!strings_.line_start.empty()) {
-    const std::string steps = vertical(t_.row, &possible);
-    if (possible) consider(strings_.line_start + steps + ColumnMove(row, 0, column));
+    Move returned = vertical;
+    returned.start = &strings_.line_start;
+    returned.horizontal = ColumnMove(row, 0, column);
+    consider(returned);
   }
   return best;
 }
 
-std::string ScreenPainter::ColumnMove(int row, int from, int to) {
-  if (from == to) return {};
-  std::string best = Cached(kColumnTo, to);
-  const auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) {
-      best = std::move(candidate);
-    }
+const std::string* ScreenPainter::ColumnMove(int row, int from, int to) {
+  if (from == to) return nullptr;
+  const std::string* best = &Cached(kColumnTo, to);
+  const auto consider = [&best](const std::string& candidate) {
+    if (!candidate.empty() && (best->empty() || candidate.size() < best->size())) best = &candidate;
   };
   if (to > from) consider(Cached(kRightBy, to - from));
   if (to < from) consider(Cached(kLeftBy, from - to));
   if (to == 0) consider(strings_.line_start);
-  if (best.empty()) best = CursorAddress(row, to);
+  if (best->empty()) best = &CursorAddress(row, to);
   return best;
 }
 

@@ -85,6 +85,7 @@ class ScreenPainter {
   void PaintTextArea(const Looks& wanted, bool may_clear, std::string& out);
   void PaintRow(int row, const Looks& wanted, std::string& out);
   void PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted, std::string& out);
+  int EstimateRow(int row, int first, int erase_at, const Looks& wanted) const;
   void PaintCells(int row, int from, int to, const Looks& wanted, std::string& out);
   bool Erasable(const Look& look) const;
   void PutCell(int row, int column, const Look& look, std::string& out);
@@ -95,8 +96,19 @@ class ScreenPainter {
   bool PenShows(const Look& look) const;
   // Cursor moves.
   void MoveTo(int row, int column, std::string& out);
-  std::string CheapestMove(int row, int column);
-  std::string ColumnMove(int row, int from, int to);
+  // A cursor move as up to three strings: a carriage return, a vertical
+  // part (one string, repeated), and a column part.
+  struct Move {
+    const std::string* start = nullptr;
+    const std::string* vertical = nullptr;
+    int repeat = 0;
+    const std::string* horizontal = nullptr;
+    size_t Size() const;
+    void AppendTo(std::string& out) const;
+  };
+  Move CheapestMove(int row, int column);
+  // The shortest move along a row; null when there is none to make.
+  const std::string* ColumnMove(int row, int from, int to);
   void UseTextRegion(bool on, std::string& out);
   void ShowCursor(bool visible, std::string& out);
   void DrawOnNormalScreen(const Cells& cells, std::string& out);
