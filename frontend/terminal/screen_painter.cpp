@@ -95,6 +95,16 @@ ScreenPainter::ScreenPainter(TerminalStrings strings, ColourDepth depth,
   }
   for (int attribute = 0; attribute < 256; ++attribute) {
     styles_[attribute] = StyleForAttribute(static_cast<uint8_t>(attribute), depth_);
+    // Only the background shows on a blank (00h shows blank too), and an
+    // underline or reverse video; a hidden cell is a plain blank.
+    CellStyle blank = styles_[attribute];
+    if (blank.invisible) blank = DefaultStyle();
+    if (!blank.reverse) {
+      blank.foreground = -1;
+      blank.bold = false;
+      blank.blink = false;
+    }
+    blank_looks_[attribute] = Look::Of(kBlank, blank);
   }
 }
 
@@ -121,19 +131,25 @@ void ScreenPainter::Forget() {
   t_.pen_known = false;
 }
 
-ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
+ScreenPainter::Look ScreenPainter::Look::Of(uint8_t character, const CellStyle& style) {
   Look look;
-  look.character = static_cast<uint8_t>(cell & 0xFF);
-  look.style = styles_[cell >> 8];
-  if (look.style.invisible) look = Look{kBlank, DefaultStyle()};
-  if (look.character == 0) look.character = kBlank;  // 00h shows blank
-  if (look.character == kBlank && !look.style.reverse) {
-    // Only the background shows on a blank, and an underline.
-    look.style.foreground = -1;
-    look.style.bold = false;
-    look.style.blink = false;
-  }
+  look.character = character;
+  look.style = style;
+  look.code = character | static_cast<uint32_t>(style.foreground + 2) << 8 |
+              static_cast<uint32_t>(style.background + 2) << 17 |
+              static_cast<uint32_t>(style.bold) << 26 | static_cast<uint32_t>(style.blink) << 27 |
+              static_cast<uint32_t>(style.underline) << 28 |
+              static_cast<uint32_t>(style.reverse) << 29;
   return look;
+}
+
+ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
+  const uint8_t attribute = static_cast<uint8_t>(cell >> 8);
+  const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
+  if (character == kBlank || character == 0 || styles_[attribute].invisible) {
+    return blank_looks_[attribute];
+  }
+  return Look::Of(character, styles_[attribute]);
 }
 
 bool ScreenPainter::IsBlank(const Look& look) const { return look.character == kBlank; }
@@ -141,7 +157,7 @@ bool ScreenPainter::IsBlank(const Look& look) const { return look.character == k
 ScreenPainter::Look ScreenPainter::ErasedLook() const {
   CellStyle style;
   if (strings_.erase_in_colour && t_.pen_known) style.background = t_.pen.background;
-  return {kBlank, style};
+  return Look::Of(kBlank, style);
 }
 
 void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> cursor,
@@ -207,7 +223,7 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
     }
     fill.background = most - 1;
   }
-  const Look unknown{0, DefaultStyle()};
+  const Look unknown;
   shown_.fill(unknown);
   if (!strings_.clear_all.empty()) {
     SetPen(fill, out);

@@ -66,7 +66,11 @@ class ScreenPainter {
   struct Look {
     uint8_t character = 0;
     CellStyle style;
-    bool operator==(const Look&) const = default;
+    uint32_t code = kUnknown;  // character and style as one number, compared often
+
+    static constexpr uint32_t kUnknown = 0xFFFFFFFF;  // a look no cell has
+    static Look Of(uint8_t character, const CellStyle& style);
+    bool operator==(const Look& other) const { return code == other.code; }
   };
   using Looks = std::array<Look, kRows * kColumns>;
 
@@ -125,6 +129,7 @@ class ScreenPainter {
   ColourDepth depth_;
   const std::array<std::string, 256>& glyphs_;
   std::array<CellStyle, 256> styles_{};  // of each attribute
+  std::array<Look, 256> blank_looks_{};  // of a blank in each attribute
   int window_rows_ = kRows;
   int window_columns_ = kColumns;
 
