@@ -24,8 +24,8 @@ constexpr int kMaxSteps = 4;
 // A changed cell is reached by writing the unchanged cells before it again
 // when they are at most this many.
 constexpr int kMaxRewrite = 6;
-// Text areas that cost fewer bytes are not worth painting a second way.
-constexpr size_t kMinimumForTrial = 200;
+// Text areas with fewer changed rows are not worth painting a second way.
+constexpr int kMinimumRowsForTrial = 12;
 
 // The SGR sequences of most terminals have the ECMA-48 form ESC [ n;...;n m,
 // and two of them in a row say the same as one with both lists. Says whether
@@ -131,16 +131,28 @@ void ScreenPainter::Forget() {
   t_.pen_known = false;
 }
 
+// The code holds the character in bits 0 to 7, the colours (+2, so that
+// "none" and "unknown" fit) in bits 8 to 16 and 17 to 25, and the
+// attributes above them.
 ScreenPainter::Look ScreenPainter::Look::Of(uint8_t character, const CellStyle& style) {
   Look look;
-  look.character = character;
-  look.style = style;
   look.code = character | static_cast<uint32_t>(style.foreground + 2) << 8 |
               static_cast<uint32_t>(style.background + 2) << 17 |
               static_cast<uint32_t>(style.bold) << 26 | static_cast<uint32_t>(style.blink) << 27 |
               static_cast<uint32_t>(style.underline) << 28 |
               static_cast<uint32_t>(style.reverse) << 29;
   return look;
+}
+
+CellStyle ScreenPainter::Look::Style() const {
+  CellStyle style;
+  style.foreground = static_cast<int>((code >> 8) & 0x1FF) - 2;
+  style.background = static_cast<int>((code >> 17) & 0x1FF) - 2;
+  style.bold = (code >> 26 & 1) != 0;
+  style.blink = (code >> 27 & 1) != 0;
+  style.underline = (code >> 28 & 1) != 0;
+  style.reverse = (code >> 29 & 1) != 0;
+  return style;
 }
 
 ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
@@ -152,7 +164,7 @@ ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
   return Look::Of(character, styles_[attribute]);
 }
 
-bool ScreenPainter::IsBlank(const Look& look) const { return look.character == kBlank; }
+bool ScreenPainter::IsBlank(const Look& look) const { return look.Character() == kBlank; }
 
 ScreenPainter::Look ScreenPainter::ErasedLook() const {
   CellStyle style;
@@ -162,8 +174,13 @@ ScreenPainter::Look ScreenPainter::ErasedLook() const {
 
 void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> cursor,
                           std::string& out) {
-  Looks wanted;
-  for (size_t i = 0; i < cells.size(); ++i) wanted[i] = LookOf(cells[i]);
+  // Only the cells that changed since the last time are looked up again.
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] != last_cells_[i] || !wanted_valid_) wanted_[i] = LookOf(cells[i]);
+  }
+  last_cells_ = cells;
+  wanted_valid_ = true;
+  const Looks& wanted = wanted_;
   if (!shown_valid_) ClearAll(wanted, out);
   const int shift = ChooseShift(wanted);
   if (shift != 0) ScrollBy(shift, wanted, out);
@@ -181,14 +198,21 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
 // Where most text rows change, scrolling them all out first may leave less
 // to erase row by row: both ways are tried and the shorter is kept.
 void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::string& out) {
+  int changed_rows = 0;
+  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
+    changed_rows += std::equal(&wanted[row * kColumns], &wanted[(row + 1) * kColumns],
+                               &shown_[row * kColumns])
+                        ? 0
+                        : 1;
+  }
+  if (!may_clear || changed_rows < kMinimumRowsForTrial || !CanScroll()) {
+    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
+    return;
+  }
   const Tracked before = t_;
   const Looks shown_before = shown_;
   std::string rows;
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, rows);
-  if (!may_clear || rows.size() < kMinimumForTrial || !CanScroll()) {
-    out += rows;
-    return;
-  }
   const Tracked painted = t_;
   const Looks shown_painted = shown_;
   t_ = before;
@@ -213,8 +237,8 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
   if (strings_.erase_in_colour && exact) {
     int counts[17] = {};
     for (const Look& look : wanted) {
-      if (IsBlank(look) && !look.style.reverse && !look.style.underline) {
-        ++counts[look.style.background + 1];
+      if (IsBlank(look) && !look.Style().reverse && !look.Style().underline) {
+        ++counts[look.Style().background + 1];
       }
     }
     int most = 0;
@@ -285,14 +309,14 @@ void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
   const Look& entering_end = wanted[entering_row * kColumns + kColumns - 1];
   CellStyle fill = t_.pen_known ? t_.pen : DefaultStyle();
   fill.background = strings_.erase_in_colour && IsBlank(entering_end)
-                        ? entering_end.style.background
+                        ? entering_end.Style().background
                         : -1;
   // The style of the entering text, where it has that background, is set
   // once for the scroll and the text.
   for (int column = 0; column < kColumns; ++column) {
     const Look& look = wanted[entering_row * kColumns + column];
     if (IsBlank(look)) continue;
-    if (look.style.background == fill.background) fill = look.style;
+    if (look.Style().background == fill.background) fill = look.Style();
     break;
   }
   fill.reverse = false;
@@ -364,7 +388,7 @@ int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wa
   for (int column = first; column < kColumns; ++column) {
     const Look& now = column < erase_at ? shown_[base + column] : erased;
     const bool draw = !(now == wanted[base + column]);
-    if (draw) cost += static_cast<int>(glyphs_[wanted[base + column].character].size());
+    if (draw) cost += static_cast<int>(glyphs_[wanted[base + column].Character()].size());
     if (draw && !drawing) cost += kMove;
     drawing = draw;
   }
@@ -378,13 +402,13 @@ void ScreenPainter::PaintRowErasingAt(int row, int first, int erase_at, const Lo
   const int base = row * kColumns;
   MoveTo(row, erase_at, out);
   CellStyle fill = t_.pen_known ? t_.pen : DefaultStyle();
-  fill.background = wanted[base + kColumns - 1].style.background;
+  fill.background = wanted[base + kColumns - 1].Style().background;
   // The style of the text drawn over the blank, where it has that
   // background, is set once for the erase and the text.
   for (int column = erase_at; column < kColumns; ++column) {
     const Look& look = wanted[base + column];
     if (IsBlank(look)) continue;
-    if (look.style.background == fill.background) fill = look.style;
+    if (look.Style().background == fill.background) fill = look.Style();
     break;
   }
   fill.reverse = false;
@@ -409,7 +433,7 @@ void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, s
       rewrite = true;
       for (int c = t_.column; c < column && rewrite; ++c) {
         rewrite = PenShows(wanted[base + c]);
-        bytes += glyphs_[wanted[base + c].character].size();
+        bytes += glyphs_[wanted[base + c].Character()].size();
       }
       rewrite = rewrite && bytes <= CheapestMove(row, column).Size();
     }
@@ -423,9 +447,9 @@ void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, s
 
 // Whether an erase can leave a cell looking like `look`.
 bool ScreenPainter::Erasable(const Look& look) const {
-  return IsBlank(look) && !strings_.erase_to_end.empty() && !look.style.reverse &&
-         !look.style.underline &&
-         (look.style.background == -1 ||
+  return IsBlank(look) && !strings_.erase_to_end.empty() && !look.Style().reverse &&
+         !look.Style().underline &&
+         (look.Style().background == -1 ||
           (strings_.erase_in_colour && window_columns_ == kColumns));
 }
 
@@ -439,8 +463,8 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
   const bool last_cell = row == window_rows_ - 1 && column == window_columns_ - 1;
   if (last_cell && strings_.auto_margins && !strings_.wrap_is_deferred) return;
   if (!PenShows(look)) {
-    CellStyle style = look.style;
-    if (IsBlank(look) && !look.style.reverse && t_.pen_known) {
+    CellStyle style = look.Style();
+    if (IsBlank(look) && !look.Style().reverse && t_.pen_known) {
       // Any foreground does for a blank: keep the pen's.
       style.foreground = t_.pen.foreground;
       style.bold = t_.pen.bold;
@@ -448,7 +472,7 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
     }
     SetPen(style, out);
   }
-  out += glyphs_[look.character];
+  out += glyphs_[look.Character()];
   ++t_.column;
   if (t_.column == kColumns && t_.column == window_columns_ && !strings_.wrap_is_deferred) {
     t_.cursor_known = false;  // it has wrapped, or stays: terminals differ
@@ -457,8 +481,8 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
 
 bool ScreenPainter::PenShows(const Look& look) const {
   if (!t_.pen_known) return false;
-  if (!IsBlank(look) || look.style.reverse) return t_.pen == look.style;
-  return t_.pen.background == look.style.background && t_.pen.underline == look.style.underline &&
+  if (!IsBlank(look) || look.Style().reverse) return t_.pen == look.Style();
+  return t_.pen.background == look.Style().background && t_.pen.underline == look.Style().underline &&
          !t_.pen.reverse;
 }
 
@@ -625,17 +649,17 @@ void ScreenPainter::DrawOnNormalScreen(const Cells& cells, std::string& out) {
     int tail = kColumns;
     const Look blank = LookOf(cells[base + kColumns - 1]);
     const bool erasable = exact && IsBlank(blank) && !strings_.erase_to_end.empty() &&
-                          !blank.style.reverse && !blank.style.underline &&
-                          (strings_.erase_in_colour || blank.style.background == -1);
+                          !blank.Style().reverse && !blank.Style().underline &&
+                          (strings_.erase_in_colour || blank.Style().background == -1);
     while (erasable && tail > 0 && LookOf(cells[base + tail - 1]) == blank) --tail;
     for (int column = 0; column < tail; ++column) {
       const Look look = LookOf(cells[base + column]);
-      if (!PenShows(look)) SetPen(look.style, out);
-      out += glyphs_[look.character];
+      if (!PenShows(look)) SetPen(look.Style(), out);
+      out += glyphs_[look.Character()];
     }
     if (tail < kColumns || !exact) {
       CellStyle fill = t_.pen;
-      fill.background = tail < kColumns ? blank.style.background : -1;
+      fill.background = tail < kColumns ? blank.Style().background : -1;
       SetPen(fill, out);
       out += strings_.erase_to_end;
     }

@@ -64,12 +64,12 @@ class ScreenPainter {
   // How a cell looks: its glyph and the style it needs. A blank needs only
   // its background (and the attributes that show on a blank).
   struct Look {
-    uint8_t character = 0;
-    CellStyle style;
-    uint32_t code = kUnknown;  // character and style as one number, compared often
+    uint32_t code = kUnknown;  // character and style as one number
 
     static constexpr uint32_t kUnknown = 0xFFFFFFFF;  // a look no cell has
     static Look Of(uint8_t character, const CellStyle& style);
+    uint8_t Character() const { return static_cast<uint8_t>(code & 0xFF); }
+    CellStyle Style() const;
     bool operator==(const Look& other) const { return code == other.code; }
   };
   using Looks = std::array<Look, kRows * kColumns>;
@@ -118,7 +118,8 @@ class ScreenPainter {
   void DrawOnNormalScreen(const Cells& cells, std::string& out);
 
   const std::string& CursorAddress(int row, int column);
-  // The parameterised strings of one parameter (0 to 255), filled in once.
+  // The parameterised strings of one parameter (0 to 80: a colour, row,
+  // column or count), filled in once.
   enum Parameterised {
     kForeground, kBackground, kRowTo, kColumnTo, kRightBy, kLeftBy, kScrollUpBy, kScrollDownBy,
     kParameterisedCount
@@ -134,6 +135,10 @@ class ScreenPainter {
   int window_columns_ = kColumns;
 
   Looks shown_{};  // what each cell of the terminal looks like
+  // What the cells of the last Paint look like.
+  Cells last_cells_{};
+  Looks wanted_{};
+  bool wanted_valid_ = false;
   bool shown_valid_ = false;
   // What the painter knows of the terminal besides the cells; a copy lets it
   // try two ways of painting and keep the shorter.
@@ -153,7 +158,7 @@ class ScreenPainter {
   // Cursor addresses worked out so far (the parameterised strings are slow
   // to fill in at every move).
   std::array<std::string, kRows * kColumns> addresses_;
-  std::array<std::array<std::string, 256>, kParameterisedCount> cached_;
+  std::array<std::array<std::string, kColumns + 1>, kParameterisedCount> cached_;
 };
 
 // The bytes that show each code page 437 character in the encoding of the

@@ -92,10 +92,10 @@ TerminalScreen::TerminalScreen() {
   restore_.emplace(STDOUT_FILENO, shell_modes_);
   CatchResizes();
   try {
+    ReadTerminfo();
     SetUpKeys();
-    depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
     glyphs_ = GlyphsForLocale();
-    painter_.emplace(TerminalStrings::FromTerminfo(), depth_, glyphs_);
+    painter_.emplace(strings_, depth_, glyphs_);
     TakeOverModes();
     painter_->Enter(out_);
     owns_terminal_ = true;
@@ -108,13 +108,27 @@ TerminalScreen::TerminalScreen() {
 
 TerminalScreen::~TerminalScreen() { Leave(); }
 
+// The strings are read before curses starts: set up for reading keys alone,
+// curses hides the strings that draw.
+void TerminalScreen::ReadTerminfo() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    throw std::runtime_error("cannot use the terminal of type " + TerminalName());
+  }
+  strings_ = TerminalStrings::FromTerminfo();
+  depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
+  del_curterm(cur_term);
+}
+
 // Curses reads the terminal's keys, decoded by its terminfo entry, and
-// writes what it would send to the terminal nowhere: the painter draws.
+// writes what it would send to the terminal nowhere: the painter draws. As
+// a one-line screen (filter) it keeps no copies of the whole screen.
 void TerminalScreen::SetUpKeys() {
   curses_output_ = std::fopen("/dev/null", "we");
   if (curses_output_ == nullptr) {
     throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
   }
+  filter();
   curses_ = newterm(nullptr, curses_output_, stdin);
   if (curses_ == nullptr) {
     throw std::runtime_error("cannot use the terminal of type " + TerminalName());
@@ -158,7 +172,7 @@ void TerminalScreen::FollowWindowSize() {
 
 void TerminalScreen::ShowNotice() {
   painter_->Release(out_);
-  out_ += Format(TerminalStrings::FromTerminfo().clear_all);
+  out_ += Padded(strings_.clear_all);
   out_ += "The document needs a window of 80 columns and 25 rows; this one has " +
           std::to_string(window_columns_) + " columns and " + std::to_string(window_rows_) +
           " rows.\r\n\r\nEnlarge the window to see the document, or press Esc to quit.";
@@ -227,7 +241,7 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
 void TerminalScreen::LeaveForChild() {
   painter_->Release(out_);
   if (shown_cursor_) {
-    out_ += Format(TerminalStrings::FromTerminfo().move_to, shown_cursor_->row,
+    out_ += Format(strings_.move_to, shown_cursor_->row,
                    shown_cursor_->column);
   }
   Send();
@@ -236,7 +250,7 @@ void TerminalScreen::LeaveForChild() {
 
 void TerminalScreen::ReturnFromChild() {
   TakeOverModes();
-  out_ += Padded(TerminalStrings::FromTerminfo().keypad_on);
+  out_ += Padded(strings_.keypad_on);
   Send();
   TakeResize();  // the size is read anew in any case
   FollowWindowSize();

@@ -29,6 +29,7 @@
 #include "frontend/terminal/restore_on_signal.h"
 #include "frontend/terminal/screen_painter.h"
 #include "frontend/terminal/terminal_keys.h"
+#include "frontend/terminal/terminal_strings.h"
 #include "platform/pc/emulated_pc.h"
 
 struct screen;   // ncurses' SCREEN
@@ -76,6 +77,7 @@ class TerminalScreen final : public HostTerminal {
   void Leave();
 
  private:
+  void ReadTerminfo();
   void SetUpKeys();
   void TakeOverModes();
   void FollowWindowSize();
@@ -94,6 +96,7 @@ class TerminalScreen final : public HostTerminal {
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool too_small_ = false;
   KeyDecoder decoder_;
+  TerminalStrings strings_;
   std::array<std::string, 256> glyphs_;
   std::optional<ScreenPainter> painter_;
   bool owns_terminal_ = false;  // the painter has taken it over
