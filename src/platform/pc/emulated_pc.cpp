@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/pc/host_printer.h"
@@ -14,36 +15,16 @@
 namespace paginex {
 namespace {
 
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kBlankAttribute = 0x07;
-constexpr uint8_t kMonoMode = 7;
-constexpr uint32_t kVideoBytes = EmulatedPc::kRows * EmulatedPc::kColumns * 2;
-constexpr Window kWholeScreen{0, 0, EmulatedPc::kRows - 1, EmulatedPc::kColumns - 1};
-
 constexpr uint16_t kFirstFileHandle = 5;  // 0 to 4 are the standard devices
 constexpr size_t kEnvironmentLimit = 32 * 1024;
 // A command tail holds 127 bytes behind its count byte, the closing CR included.
 constexpr size_t kLongestTailText = 126;
 
-uint16_t MakeCell(uint8_t character, uint8_t attribute) {
-  return static_cast<uint16_t>(attribute << 8 | character);
-}
-
-// To the processor video memory is bytes: an odd offset writes half of a cell.
-void StoreVideoByte(std::array<uint16_t, kVideoBytes / 2>& memory, uint32_t offset, uint8_t value) {
-  if (offset >= kVideoBytes) return;
-  uint16_t& cell = memory[offset / 2];
-  cell = offset % 2 == 0 ? static_cast<uint16_t>((cell & 0xFF00) | value)
-                         : static_cast<uint16_t>((cell & 0x00FF) | value << 8);
-}
-
 }  // namespace
 
 EmulatedPc::EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
                        const std::vector<std::string>& environment)
-    : host_(host), mode_(mode), ticks_(ticks) {
-  colour_memory_.fill(MakeCell(kBlank, kBlankAttribute));
-  mono_memory_.fill(MakeCell(kBlank, kBlankAttribute));
+    : host_(host), screen_(mode), ticks_(ticks) {
   program_segment_prefix_[kEnvironmentSegmentSlot] = kEnvironmentSegment & 0xFF;
   program_segment_prefix_[kEnvironmentSegmentSlot + 1] = kEnvironmentSegment >> 8;
   BuildEnvironmentBlock(environment);
@@ -55,58 +36,25 @@ EmulatedPc::~EmulatedPc() {
 
 // --- BIOS video services ---
 
-uint8_t EmulatedPc::ReadVideoMode() { return mode_; }
+uint8_t EmulatedPc::ReadVideoMode() { return screen_.Mode(); }
 
-void EmulatedPc::SetCursorPosition(uint8_t row, uint8_t column) { MoveCursor(row, column); }
+void EmulatedPc::SetCursorPosition(uint8_t row, uint8_t column) { screen_.SetCursor(row, column); }
 
-CursorPosition EmulatedPc::ReadCursorPosition() { return cursor_; }
+CursorPosition EmulatedPc::ReadCursorPosition() { return screen_.Cursor(); }
 
 void EmulatedPc::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
-  ScrollWindow(lines, fill, window, ScrollDirection::kUp);
+  screen_.ScrollUp(lines, fill, window);
 }
 
 void EmulatedPc::ScrollDown(uint8_t lines, uint8_t fill, Window window) {
-  ScrollWindow(lines, fill, window, ScrollDirection::kDown);
+  screen_.ScrollDown(lines, fill, window);
 }
 
 void EmulatedPc::WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) {
-  VideoMemory& memory = ShownMemory();
-  const size_t start = CursorIndex();
-  const size_t end = std::min(start + count, memory.size());
-  for (size_t i = start; i < end; ++i) memory[i] = MakeCell(character, attribute);
-  if (start < end) screen_changed_ = true;
+  screen_.WriteCharAttribute(character, attribute, count);
 }
 
-void EmulatedPc::TeletypeOutput(uint8_t character) {
-  switch (character) {
-    case kTeletypeBell:
-      ++bell_count_;
-      return;
-    case kTeletypeBackspace:
-      if (cursor_.column > 0) MoveCursor(cursor_.row, cursor_.column - 1);
-      return;
-    case kTeletypeCarriageReturn:
-      MoveCursor(cursor_.row, 0);
-      return;
-    case kTeletypeLineFeed:
-      LineFeed();
-      return;
-    default:
-      break;
-  }
-  VideoMemory& memory = ShownMemory();
-  const size_t index = CursorIndex();
-  if (index < memory.size()) {
-    memory[index] = MakeCell(character, static_cast<uint8_t>(memory[index] >> 8));
-    screen_changed_ = true;
-  }
-  if (cursor_.column + 1 < kColumns) {
-    MoveCursor(cursor_.row, cursor_.column + 1);
-  } else {
-    MoveCursor(cursor_.row, 0);
-    LineFeed();
-  }
-}
+void EmulatedPc::TeletypeOutput(uint8_t character) { screen_.TeletypeOutput(character); }
 
 // --- BIOS keyboard services ---
 
@@ -135,20 +83,10 @@ uint32_t EmulatedPc::ReadTickCount() {
 // --- Text video memory and the CRT controller ---
 
 void EmulatedPc::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  VideoMemory* memory = MemoryOfSegment(segment);
-  if (memory == nullptr || offset >= kVideoBytes) return;
-  StoreVideoByte(*memory, offset, static_cast<uint8_t>(word & 0xFF));
-  StoreVideoByte(*memory, offset + 1u, static_cast<uint8_t>(word >> 8));
-  screen_changed_ = true;
+  screen_.StoreVideoWord(segment, offset, word);
 }
 
-uint8_t EmulatedPc::ReadPort(uint16_t port) {
-  if (port != kColourStatusPort && port != kMonoStatusPort) return 0xFF;
-  // There is no beam to follow: the retrace bit flips at every read, so a
-  // wait for either edge of a retrace ends at the next read.
-  in_retrace_ = !in_retrace_;
-  return in_retrace_ ? kRetraceBit : 0;
-}
+uint8_t EmulatedPc::ReadPort(uint16_t port) { return screen_.ReadPort(port); }
 
 void EmulatedPc::DisableInterrupts() { interrupts_enabled_ = false; }
 
@@ -264,13 +202,13 @@ void EmulatedPc::SetTickCount(uint32_t ticks) { ticks_ = ticks; }
 
 uint32_t EmulatedPc::TickCount() const { return ticks_; }
 
-void EmulatedPc::SetVideoMode(uint8_t mode) {
-  mode_ = mode;
-  screen_changed_ = true;
-}
+void EmulatedPc::SetVideoMode(uint8_t mode) { screen_.SetMode(mode); }
 
 uint16_t EmulatedPc::Cell(int row, int column) const {
-  return ShownMemory().at(static_cast<size_t>(row * kColumns + column));
+  if (row < 0 || row >= kRows || column < 0 || column >= kColumns) {
+    throw std::out_of_range("cell outside the screen");
+  }
+  return screen_.ShownCells()[static_cast<size_t>(row * kColumns + column)];
 }
 
 uint8_t EmulatedPc::CharacterAt(int row, int column) const {
@@ -281,90 +219,19 @@ uint8_t EmulatedPc::AttributeAt(int row, int column) const {
   return static_cast<uint8_t>(Cell(row, column) >> 8);
 }
 
-CursorPosition EmulatedPc::Cursor() const { return cursor_; }
+CursorPosition EmulatedPc::Cursor() const { return screen_.Cursor(); }
 
-bool EmulatedPc::ScreenChanged() const { return screen_changed_; }
+bool EmulatedPc::ScreenChanged() const { return screen_.Changed(); }
 
-void EmulatedPc::ClearScreenChanged() { screen_changed_ = false; }
+void EmulatedPc::ClearScreenChanged() { screen_.ClearChanged(); }
 
 uint16_t EmulatedPc::ResizedParagraphs() const { return resized_paragraphs_; }
 
 bool EmulatedPc::InterruptsEnabled() const { return interrupts_enabled_; }
 
-uint32_t EmulatedPc::BellCount() const { return bell_count_; }
+uint32_t EmulatedPc::BellCount() const { return screen_.BellCount(); }
 
 // --- Implementation ---
-
-// Mode 7 is the monochrome adapter's; every other mode keeps to the colour
-// adapter's memory, which is enough to show text in the modes the viewer
-// refuses.
-EmulatedPc::VideoMemory& EmulatedPc::ShownMemory() {
-  return mode_ == kMonoMode ? mono_memory_ : colour_memory_;
-}
-
-const EmulatedPc::VideoMemory& EmulatedPc::ShownMemory() const {
-  return mode_ == kMonoMode ? mono_memory_ : colour_memory_;
-}
-
-EmulatedPc::VideoMemory* EmulatedPc::MemoryOfSegment(uint16_t segment) {
-  if (segment == kColourSegment) return &colour_memory_;
-  if (segment == kMonoSegment) return &mono_memory_;
-  return nullptr;
-}
-
-// The cell under the cursor; past the last cell when the cursor is off the
-// screen (the BIOS keeps whatever position it is given).
-size_t EmulatedPc::CursorIndex() const {
-  return static_cast<size_t>(cursor_.row) * kColumns + cursor_.column;
-}
-
-void EmulatedPc::MoveCursor(int row, int column) {
-  cursor_ = {static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
-  screen_changed_ = true;
-}
-
-// On the last row the whole screen scrolls up; like the BIOS, the new row
-// takes the attribute of the cell under the cursor.
-void EmulatedPc::LineFeed() {
-  if (cursor_.row + 1 < kRows) {
-    MoveCursor(cursor_.row + 1, cursor_.column);
-    return;
-  }
-  MoveCursor(kRows - 1, cursor_.column);
-  const size_t index = CursorIndex();
-  const VideoMemory& memory = ShownMemory();
-  const uint8_t fill =
-      index < memory.size() ? static_cast<uint8_t>(memory[index] >> 8) : kBlankAttribute;
-  ScrollWindow(1, fill, kWholeScreen, ScrollDirection::kUp);
-}
-
-// Moves the window's rows by `lines`, blanking the rows that are freed in the
-// `fill` attribute; 0 lines, or as many as the window has, blank it all.
-void EmulatedPc::ScrollWindow(uint8_t lines, uint8_t fill, Window window,
-                              ScrollDirection direction) {
-  const int top = window.top;
-  const int bottom = std::min<int>(window.bottom, kRows - 1);
-  const int left = window.left;
-  const int right = std::min<int>(window.right, kColumns - 1);
-  if (top > bottom || left > right) return;
-  const int height = bottom - top + 1;
-  const int shift = lines == 0 || lines >= height ? height : lines;
-  const bool up = direction == ScrollDirection::kUp;
-  VideoMemory& memory = ShownMemory();
-  // Rows are filled starting from the edge the text moves towards, so each
-  // source row is read before it is overwritten.
-  for (int i = 0; i < height; ++i) {
-    const int row = up ? top + i : bottom - i;
-    const int source = up ? row + shift : row - shift;
-    const bool kept = i < height - shift;
-    for (int column = left; column <= right; ++column) {
-      memory[static_cast<size_t>(row * kColumns + column)] =
-          kept ? memory[static_cast<size_t>(source * kColumns + column)]
-               : MakeCell(kBlank, fill);
-    }
-  }
-  screen_changed_ = true;
-}
 
 void EmulatedPc::RefillKeyboardBuffer() {
   while (keyboard_buffer_.size() < kKeyboardBufferSize && !typed_ahead_.empty()) {

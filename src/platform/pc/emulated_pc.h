@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/freestanding/text_screen.h"
 #include "platform/platform.h"
 #include "platform/pc/host_files.h"
 
@@ -51,8 +52,8 @@ class PcHost {
 
 class EmulatedPc final : public Platform {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
+  static constexpr int kColumns = TextScreen::kColumns;
+  static constexpr int kRows = TextScreen::kRows;
   static constexpr size_t kKeyboardBufferSize = 15;  // the BIOS buffer's keys
   static constexpr uint16_t kProgramSegment = 0x1000;
   static constexpr uint16_t kEnvironmentSegment = 0x0F00;
@@ -120,17 +121,6 @@ class EmulatedPc final : public Platform {
   uint32_t BellCount() const;  // bells rung by teletype output (07h)
 
  private:
-  // One adapter's 80x25 cells, row after row.
-  using VideoMemory = std::array<uint16_t, kRows * kColumns>;
-  enum class ScrollDirection { kUp, kDown };
-
-  VideoMemory& ShownMemory();
-  const VideoMemory& ShownMemory() const;
-  VideoMemory* MemoryOfSegment(uint16_t segment);
-  size_t CursorIndex() const;
-  void MoveCursor(int row, int column);
-  void LineFeed();
-  void ScrollWindow(uint8_t lines, uint8_t fill, Window window, ScrollDirection direction);
   void RefillKeyboardBuffer();
   DosResult AddFileHandle(HostFile file, std::string spooler = "");
   // A print job for a printer name when a spooler is installed; nothing
@@ -140,13 +130,7 @@ class EmulatedPc final : public Platform {
   std::string ReadFarString(uint16_t segment, uint16_t offset);
 
   PcHost& host_;
-  uint8_t mode_;
-  VideoMemory colour_memory_;
-  VideoMemory mono_memory_;
-  CursorPosition cursor_{0, 0};
-  bool screen_changed_ = true;  // nothing has been presented yet
-  uint32_t bell_count_ = 0;
-  bool in_retrace_ = false;
+  TextScreen screen_;
   bool interrupts_enabled_ = true;
   std::deque<KeyPress> keyboard_buffer_;  // at most kKeyboardBufferSize keys
   std::deque<KeyPress> typed_ahead_;      // keys waiting for room in the buffer
