@@ -17,13 +17,14 @@
 #include "host/image/native_program.h"
 #include "host/input/input_file.h"
 #include "host/output/output_file.h"
+#include "host/web/web_page.h"
 
 namespace paginex::cli {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: paginex build TEXT -o IMAGE [--title TEXT] [--attribute HH] [--notice LINE]...\n"
-    "                     [--native] [--encoding utf8|cp437] [--substitute] [--plain]\n"
+    "                     [--native | --html] [--encoding utf8|cp437] [--substitute] [--plain]\n"
     "                     [--tab-size N] [--quiet]\n"
     "\n"
     "Turns TEXT (UTF-8 by default; - reads standard input) into a document image\n"
@@ -39,12 +40,15 @@ constexpr std::string_view kUsage =
     "                      (default: a line saying what the file is)\n"
     "  --native            write a program for this computer that shows the\n"
     "                      document in the terminal, carrying the image unchanged\n"
+    "  --html              write a web page instead: one HTML file that shows the\n"
+    "                      document in a browser and carries the same image\n"
     "  -h, --help          show this help\n";
 
 struct Options {
   std::string input;
   std::string output;
   TextOptions text;
+  bool html = false;  // a web page instead of the image
   bool help = false;
   bool native = false;  // a program for this host instead of the image
 };
@@ -89,6 +93,7 @@ std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
               return Applied{};
             }),
       Flag({"--native"}, options.native),
+      Flag({"--html"}, options.html),
   };
   AddTextOptions(table, options.text);
   Scanned scanned;
@@ -99,6 +104,13 @@ std::optional<Failure> ParseArguments(Arguments arguments, Options& options) {
     return failure;
   }
   if (options.output.empty()) return UsageError("no image file given: name it with -o IMAGE");
+  if (options.html && options.native) {
+    return UsageError("--html and --native make different files: give one");
+  }
+  if (options.html && !HasWebViewer()) {
+    return Failed("--html: this paginex was built without the web viewer "
+                  "(building it needs clang, wasm-ld and wasm-opt)");
+  }
   return std::nullopt;
 }
 
@@ -132,6 +144,10 @@ std::optional<Failure> Build(const Options& options) {
   // The title, the notice and the text have passed: nothing is left to refuse.
   const BuildResult built = BuildImage(source);
   if (!built.error.empty()) return Failed(InputName(options.input) + ": " + built.error);
+  if (options.html) {
+    const std::string page = BuildWebPage(built.file, *LoadImage(built.file).image);
+    return Write(output, std::vector<uint8_t>(page.begin(), page.end()), 0666);
+  }
   if (!options.native) return Write(output, built.file, 0666);
   const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), built.file);
   if (std::optional<Failure> failure = Write(output, program, 0777)) return failure;

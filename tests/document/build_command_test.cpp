@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/image/image_file.h"
+#include "host/image/web_page_image.h"
 #include "support/case_name.h"
 
 namespace paginex {
@@ -255,6 +256,34 @@ TEST_F(BuildCommand, ALinkedImageIsReplacedAtItsTargetWithItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(Load("real.exe").image);
   EXPECT_EQ(WorkFiles(), (std::set<std::string>{"in.txt", "real.exe", "link.exe"}));
+}
+
+TEST_F(BuildCommand, WritesAWebPageThatCarriesTheSameImageAndNeedsNothingElse) {
+  WriteFile(Path("in.txt"), "text\n");
+  const std::vector<std::string> options = {"--title", "Q&A <1>", "--attribute", "4e"};
+  std::vector<std::string> image_args = {Path("in.txt"), "-o", Path("in.exe")};
+  std::vector<std::string> page_args = {Path("in.txt"), "--html", "-o", Path("in.html")};
+  image_args.insert(image_args.end(), options.begin(), options.end());
+  page_args.insert(page_args.end(), options.begin(), options.end());
+  ASSERT_EQ(Build(image_args).exit_code, 0);
+  const ToolRun run = Build(page_args);
+  if (run.err.find("without the web viewer") != std::string::npos) GTEST_SKIP() << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const std::string page = ReadFile(Path("in.html"));
+  EXPECT_THAT(page, StartsWith("<!DOCTYPE html>"));
+  EXPECT_THAT(page, HasSubstr("<title>Q&amp;A &lt;1&gt;</title>"));
+  const PageImage carried = ImageInWebPage({reinterpret_cast<const uint8_t*>(page.data()), page.size()});
+  ASSERT_EQ(carried.error, "");
+  const std::string image = ReadFile(Path("in.exe"));
+  EXPECT_EQ(std::string(carried.image.begin(), carried.image.end()), image);
+  // Self-contained: nothing is fetched from anywhere.
+  for (const char* reference : {"src=", "href=", "http:", "https:", "@import", "url("}) {
+    EXPECT_THAT(page, ::testing::Not(HasSubstr(reference))) << reference;
+  }
+  const LoadResult loaded = Load("in.html");
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_EQ(loaded.image->Document().StoredTextAttribute(), 0x4E);
 }
 
 TEST_F(BuildCommand, HelpShowsTheUsage) {

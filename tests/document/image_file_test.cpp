@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/image/web_page_image.h"
 #include "support/case_name.h"
 
 namespace paginex {
@@ -693,6 +694,51 @@ TEST_F(ImageFileOnDisk, RefusesANativeProgramWhoseImageIsDamagedOrMissing) {
     EXPECT_FALSE(loaded.image) << c.path;
     EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;
   }
+}
+
+// A web page carries its image as base64 in one element; the loader finds it
+// there and checks it like any image file.
+std::string PageAround(const std::string& element_text) {
+  return std::string(kWebPageStart) + "\n<html><body>\n" + std::string(kImageElementStart) +
+         element_text + std::string(kImageElementEnd) + "\n</body></html>\n";
+}
+
+TEST_F(ImageFileOnDisk, ReadsTheImageAWebPageCarries) {
+  const Bytes image = ThreeLineImage();
+  // Line breaks inside the element are allowed, as in any base64 text.
+  std::string encoded = Base64Encode(image);
+  encoded.insert(76, "\n");
+  const LoadResult loaded = LoadImageFile(Write("doc.html", AsBytes(PageAround(encoded))));
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), loaded.image->segment.begin() + 0xC0));
+}
+
+TEST_F(ImageFileOnDisk, RefusesAWebPageWithoutASoundImage) {
+  Bytes broken = ThreeLineImage();
+  broken[0] = 'X';
+  const struct {
+    std::string page;
+    std::string error;
+  } cases[] = {
+      {std::string(kWebPageStart) + "<html></html>", "web page carries no document image"},
+      {PageAround("QUJD").substr(0, 100), "web page: the document image is cut short"},
+      {PageAround("QUJ!"), "web page: the document image is not valid base64"},
+      {PageAround("QUJDRA=A"), "web page: the document image is not valid base64"},
+      {PageAround(Base64Encode(broken)), "not an MZ executable"},
+  };
+  for (const auto& c : cases) {
+    const LoadResult loaded = LoadImageFile(Write("page.html", AsBytes(c.page)));
+    EXPECT_FALSE(loaded.image) << c.page;
+    EXPECT_THAT(loaded.error, HasSubstr(c.error)) << c.page;
+  }
+}
+
+TEST(Base64, EncodesEveryLengthOfTheLastGroup) {
+  EXPECT_EQ(Base64Encode(AsBytes("")), "");
+  EXPECT_EQ(Base64Encode(AsBytes("f")), "Zg==");
+  EXPECT_EQ(Base64Encode(AsBytes("fo")), "Zm8=");
+  EXPECT_EQ(Base64Encode(AsBytes("foo")), "Zm9v");
+  EXPECT_EQ(Base64Encode(Bytes{0xFB, 0xFF}), "+/8=");
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ bool Viewer::CanScrollDown() { return navigation_.CanScrollDown(); }
 void Viewer::QuitViewer() { Quit(); }
 
 void Viewer::RunShellCommand(ByteCursor& cursor) {
-  if (options_.safe) return;
+  if (options_.safe || !options_.run_commands) return;
   const KeyPress key = command_runner_.RunShellCommand(cursor);
   // A command that comes back again and again without a command key in
   // between leaves only its continue prompt to take the reader's Esc.

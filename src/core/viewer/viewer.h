@@ -31,6 +31,9 @@ struct ViewerOptions {
   // For documents from untrusted sources: "~/X" runs no command and T
   // writes no file.
   bool safe = false;
+  // Off where there is no command interpreter (a web page): "~/X" then runs
+  // nothing, as in safe mode, while T still writes.
+  bool run_commands = true;
 };
 
 class Viewer final : private DirectiveHost {

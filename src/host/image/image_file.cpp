@@ -15,6 +15,7 @@
 #include "host/image/native_program.h"
 #include "host/image/image_text.h"
 #include "host/image/mz_header.h"
+#include "host/image/web_page_image.h"
 
 namespace paginex {
 namespace {
@@ -206,6 +207,22 @@ bool StartsLikeMz(std::span<const uint8_t> file) {
   return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
 }
 
+// A web page carries its image as text and may be larger than any image:
+// the rest of it is read, up to the largest page there is.
+LoadResult LoadWebPage(int fd, std::vector<uint8_t>& file, std::size_t start) {
+  file.resize(kLargestWebPage + 1);
+  const std::optional<std::size_t> rest = ReadStart(fd, std::span(file).subspan(start));
+  if (!rest) return Refused(SystemError("cannot read"));
+  if (start + *rest > kLargestWebPage) {
+    return Refused("web page is larger than the " + Bytes(kLargestWebPage) + " one with a document has");
+  }
+  const PageImage carried = ImageInWebPage(std::span(file).first(start + *rest));
+  if (!carried.error.empty()) return Refused(carried.error);
+  LoadResult result = LoadImage(carried.image);
+  if (!result.image) result.error = "the image it carries: " + result.error;
+  return result;
+}
+
 LoadResult LoadOpenFile(int fd) {
   // One byte more than any image may have is enough to refuse a larger file
   // without reading all of it.
@@ -213,6 +230,7 @@ LoadResult LoadOpenFile(int fd) {
   const std::optional<std::size_t> size = ReadStart(fd, file);
   if (!size) return Refused(SystemError("cannot read"));
   const std::span<const uint8_t> contents(file.data(), *size);
+  if (IsWebPage(contents)) return LoadWebPage(fd, file, *size);
   if (!StartsLikeMz(contents)) {
     if (const std::optional<CarriedImage> carried = ReadCarriedImage(fd)) {
       if (!carried->error.empty()) return Refused(carried->error);

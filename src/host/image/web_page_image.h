@@ -1,0 +1,35 @@
+// A document image as a web page carries it: base64 text in one element of
+// the page, which the page's script decodes and the loader reads back, so
+// the tools read a page like the image itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paginex {
+
+inline constexpr std::string_view kWebPageStart = "<!DOCTYPE html>";
+inline constexpr std::string_view kImageElementStart =
+    "<script id=\"paginex-image\" type=\"application/octet-stream\">";
+inline constexpr std::string_view kImageElementEnd = "</script>";
+// Far more than a page with the largest image needs; reading stops there.
+inline constexpr std::size_t kLargestWebPage = std::size_t{4} << 20;
+
+// Whether the file begins as a web page does.
+bool IsWebPage(std::span<const uint8_t> file);
+
+std::string Base64Encode(std::span<const uint8_t> bytes);
+
+struct PageImage {
+  std::vector<uint8_t> image;
+  std::string error;  // empty when the image was found
+};
+
+// The image inside a page, as the page's element holds it; not yet checked.
+PageImage ImageInWebPage(std::span<const uint8_t> page);
+
+}  // namespace paginex

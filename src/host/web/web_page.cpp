@@ -1,0 +1,135 @@
+#include "host/web/web_page.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "host/image/web_page_image.h"
+#include "host/cp437/cp437.h"
+#include "platform/keys.h"
+
+extern const uint8_t kWebPageTemplate[];
+extern const std::size_t kWebPageTemplateSize;
+extern const uint8_t kWebPageScript[];
+extern const std::size_t kWebPageScriptSize;
+extern const uint8_t kWebModule[];
+extern const std::size_t kWebModuleSize;
+
+namespace paginex {
+namespace {
+
+using namespace std::literals;
+
+std::string_view AsText(const uint8_t* bytes, std::size_t size) {
+  return {reinterpret_cast<const char*>(bytes), size};
+}
+
+// Text for an HTML element or attribute value.
+std::string EscapedForHtml(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The title as the header row shows it, without the blanks around it.
+std::string Title(const LoadedImage& image) {
+  const uint8_t* header = image.Document().StoredHeaderLine();
+  std::string_view bytes = AsText(header, kTitleCapacity);
+  const std::size_t first = bytes.find_first_not_of(" \0"sv);
+  if (first == std::string_view::npos) return "paginex";
+  bytes = bytes.substr(first, bytes.find_last_not_of(" \0"sv) - first + 1);
+  std::string title;
+  for (const char c : bytes) AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return title;
+}
+
+// The 256 glyphs as the text of a JavaScript string.
+std::string Glyphs() {
+  std::string glyphs;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(byte));
+    if (glyph == U'"' || glyph == U'\\') glyphs += '\\';
+    AppendUtf8(glyphs, glyph);
+  }
+  return glyphs;
+}
+
+// For each printable ASCII character, the scan code of the US key that
+// types it: the page maps typed characters with the tool's own key table.
+std::string TypingScans() {
+  std::string scans;
+  for (char c = 0x20; c <= 0x7E; ++c) {
+    if (c != 0x20) scans += ',';
+    scans += std::to_string(TypingScan(c));
+  }
+  return scans;
+}
+
+std::string Rows() {
+  std::string rows;
+  for (int row = 0; row < 25; ++row) rows += "<div data-row=\"" + std::to_string(row) + "\"></div>\n";
+  return rows;
+}
+
+struct Placeholder {
+  std::string_view name;
+  std::string value;
+};
+
+// The template with each "@NAME@" replaced, in one pass, so no value is ever
+// read as a placeholder.
+std::string Filled(std::string_view page, const std::vector<Placeholder>& placeholders) {
+  std::string filled;
+  for (std::size_t at = 0; at < page.size();) {
+    const std::size_t start = page.find('@', at);
+    const std::size_t end = start == std::string_view::npos ? start : page.find('@', start + 1);
+    if (end == std::string_view::npos) {
+      filled += page.substr(at);
+      break;
+    }
+    const std::string_view name = page.substr(start + 1, end - start - 1);
+    const auto found = std::find_if(placeholders.begin(), placeholders.end(),
+                                    [&](const Placeholder& p) { return p.name == name; });
+    if (found == placeholders.end()) {
+      filled += page.substr(at, end - at);
+      at = end;
+      continue;
+    }
+    filled += page.substr(at, start - at);
+    filled += found->value;
+    at = end + 1;
+  }
+  return filled;
+}
+
+}  // namespace
+
+bool HasWebViewer() { return kWebModuleSize > 0; }
+
+std::string BuildWebPage(std::span<const uint8_t> file, const LoadedImage& image) {
+  const std::string_view page = AsText(kWebPageTemplate, kWebPageTemplateSize);
+  if (page.find(std::string(kImageElementStart) + "@IMAGE@") == std::string_view::npos) {
+    throw std::logic_error("the web page template does not hold the image where the loader looks");
+  }
+  return Filled(page, {
+                          {"VERSION", PAGINEX_VERSION},
+                          {"TITLE", EscapedForHtml(Title(image))},
+                          {"ROWS", Rows()},
+                          {"MODULE", Base64Encode({kWebModule, kWebModuleSize})},
+                          {"IMAGE", Base64Encode(file)},
+                          {"GLYPHS", Glyphs()},
+                          {"TYPING_SCANS", TypingScans()},
+                          {"SCRIPT", std::string(AsText(kWebPageScript, kWebPageScriptSize))},
+                      });
+}
+
+}  // namespace paginex

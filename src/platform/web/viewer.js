@@ -1,0 +1,501 @@
+// The PC under the viewer in a web page: the text screen drawn as 25 rows of
+// real text, the keyboard fed by key events, the key bar, touch and the
+// wheel, the tick clock from the browser's clock, and T's files offered as
+// downloads or printed. The viewer itself is the WebAssembly module; it
+// calls the imports below, and those that must wait suspend it (Asyncify)
+// until a key or a tick comes, so the page never blocks.
+"use strict";
+(() => {
+  const page = document.getElementById("paginex");
+  const screenElement = page.querySelector(".screen");
+  const rowElements = [...screenElement.querySelectorAll("[data-row]")];
+  const cursorElement = screenElement.querySelector(".cursor");
+  const endedNote = page.querySelector(".ended");
+  // Filled in by paginex build: the code page 437 glyphs, and the scan code
+  // of the US key that types each printable ASCII character (20h to 7Eh).
+  const GLYPHS = [...PAGINEX_GLYPHS];
+  const TYPING_SCANS = PAGINEX_TYPING_SCANS;
+
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const TICK_MS = 65536 / 1193.18;  // the timer's 1193.18 kHz divided by 65536
+  const TICKS_A_DAY = 0x1800B0;
+  const BUFFER_KEYS = 15;  // the BIOS keyboard buffer
+  const SEGMENT_BIAS = 0xC0;  // file byte k lies at segment offset k + 0C0h
+
+  // ------------------------------------------------------------ keys
+
+  const key = (character, scan) => ({ character, scan });
+  const NAMED_KEYS = {
+    Esc: key(0x1B, 0x01), Enter: key(0x0D, 0x1C), Backspace: key(0x08, 0x0E), Tab: key(0x09, 0x0F),
+    Space: key(0x20, 0x39), Up: key(0, 0x48), Down: key(0, 0x50), Left: key(0, 0x4B),
+    Right: key(0, 0x4D), PgUp: key(0, 0x49), PgDn: key(0, 0x51), Home: key(0, 0x47),
+    End: key(0, 0x4F), Ins: key(0, 0x52), Del: key(0, 0x53), PadDot: key(0x2E, 0x53),
+  };
+  for (let n = 1; n <= 10; n++) NAMED_KEYS["F" + n] = key(0, 0x3A + n);
+  const PAD_SCANS = [0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49];
+  PAD_SCANS.forEach((scan, digit) => { NAMED_KEYS["Pad" + digit] = key(0x30 + digit, scan); });
+
+  function typingKey(c) {
+    const code = c.charCodeAt(0);
+    const scan = code >= 0x20 && code <= 0x7E ? TYPING_SCANS[code - 0x20] : 0;
+    return scan ? key(code, scan) : null;
+  }
+  // Ctrl+letter gives the control code, Alt+letter character 00h; both keep
+  // the letter's scan code.
+  const ctrlLetter = (letter) => key((letter.toLowerCase().charCodeAt(0) - 0x60), typingKey(letter).scan);
+  const altLetter = (letter) => key(0, typingKey(letter).scan);
+
+  // Keys a browser names (KeyboardEvent.key) as the PC's keys.
+  const BROWSER_KEYS = {
+    Escape: "Esc", Enter: "Enter", Backspace: "Backspace", Tab: "Tab", ArrowUp: "Up",
+    ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right", PageUp: "PgUp", PageDown: "PgDn",
+    Home: "Home", End: "End", Insert: "Ins", Delete: "Del",
+  };
+  for (let n = 1; n <= 10; n++) BROWSER_KEYS["F" + n] = "F" + n;
+  // The keypad by its place (KeyboardEvent.code) when NumLock gives digits.
+  const PAD_KEYS = {
+    NumpadDecimal: key(0x2E, 0x53), NumpadAdd: key(0x2B, 0x4E), NumpadSubtract: key(0x2D, 0x4A),
+    NumpadMultiply: key(0x2A, 0x37), NumpadDivide: key(0x2F, 0x35), NumpadEnter: key(0x0D, 0x1C),
+  };
+  PAD_SCANS.forEach((scan, digit) => { PAD_KEYS["Numpad" + digit] = key(0x30 + digit, scan); });
+  // Characters beyond ASCII type their code page 437 byte, with no key's scan code.
+  const CP437_OF = new Map(GLYPHS.map((glyph, byte) => [glyph, byte]).filter(([, b]) => b >= 0x80));
+
+  // The PC key for a key event, or null for keys the browser keeps: Ctrl and
+  // Alt combinations (copy, find, switching tabs) other than the two
+  // auto-scroll keys, which have no other way in.
+  function pcKeyOf(event) {
+    if (event.metaKey) return null;
+    if (event.ctrlKey || event.altKey) {
+      const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+      if (event.ctrlKey === event.altKey || (letter !== "s" && letter !== "u")) return null;
+      return event.ctrlKey ? ctrlLetter(letter) : altLetter(letter);
+    }
+    if (event.key === "Tab" && event.shiftKey) return null;  // the way out of the page
+    if (event.code in PAD_KEYS && event.key.length === 1) return PAD_KEYS[event.code];
+    if (event.key in BROWSER_KEYS) return NAMED_KEYS[BROWSER_KEYS[event.key]];
+    if (event.key.length !== 1) return null;
+    const typed = typingKey(event.key);
+    if (typed) return typed;
+    return CP437_OF.has(event.key) ? key(CP437_OF.get(event.key), 0) : null;
+  }
+
+  // Key scripts, as paginex shot reads them: key names, single characters,
+  // "quoted text" and +N (N ticks pass before the next key).
+  function parseKeyScript(script) {
+    const events = [];
+    const words = script.match(/"(?:[^"\\]|\\.)*"(?=\s|$)|\S+/g) || [];
+    for (const word of words) {
+      if (word.startsWith('"')) {
+        for (const c of word.slice(1, -1).replace(/\\(["\\])/g, "$1")) {
+          const typed = typingKey(c);
+          if (!typed) throw new Error(`no key types "${c}" in quoted text`);
+          events.push(typed);
+        }
+      } else if (/^\+\d+$/.test(word)) {
+        events.push({ ticks: Math.min(Number(word.slice(1)), TICKS_A_DAY) });
+      } else if (word.length === 1 && typingKey(word)) {
+        events.push(typingKey(word));
+      } else {
+        events.push(namedKey(word));
+      }
+    }
+    return events;
+  }
+
+  function namedKey(word) {
+    const name = Object.keys(NAMED_KEYS).find((n) => n.toLowerCase() === word.toLowerCase());
+    if (name) return NAMED_KEYS[name];
+    const modified = /^(ctrl|alt)\+([a-z])$/i.exec(word);
+    if (!modified) throw new Error(`unknown key "${word}" in key script`);
+    return modified[1].toLowerCase() === "ctrl" ? ctrlLetter(modified[2]) : altLetter(modified[2]);
+  }
+
+  // ------------------------------------------------------------ the keyboard
+
+  // Keys go into the 15-key buffer; a queue in front of it keeps those that
+  // do not fit yet, so no key is lost.
+  const keyboard = {
+    buffer: [],
+    typedAhead: [],
+    waiter: null,  // resolves a wait for a key, or for a key or a tick
+    type(pcKey) {
+      page.dataset.state = "running";
+      this.typedAhead.push(pcKey);
+      this.refill();
+      if (this.waiter) this.waiter();
+    },
+    refill() {
+      while (this.buffer.length < BUFFER_KEYS && this.typedAhead.length) {
+        this.buffer.push(this.typedAhead.shift());
+      }
+    },
+    take() {
+      const taken = this.buffer.shift();
+      this.refill();
+      return taken;
+    },
+  };
+  const asWord = (pcKey) => pcKey.scan << 8 | pcKey.character;
+
+  // ------------------------------------------------------------ the clock
+
+  let midnight = localMidnight();
+  function localMidnight() {
+    const day = new Date();
+    day.setHours(0, 0, 0, 0);
+    return day.getTime();
+  }
+  function ticksNow() {
+    let ticks = Math.floor((Date.now() - midnight) / TICK_MS);
+    if (ticks >= TICKS_A_DAY) {
+      midnight = localMidnight();
+      ticks = Math.floor((Date.now() - midnight) / TICK_MS);
+    }
+    return ticks;
+  }
+  // Resolves once the count has left `ticks`: on the boundary, never a tick
+  // late, or a pace of one tick a line would lose steps.
+  function nextTick(ticks) {
+    return new Promise((resolve) => {
+      const check = () => {
+        const now = ticksNow();
+        if (now !== ticks) return resolve(now);
+        const boundary = midnight + (ticks + 1) * TICK_MS;
+        setTimeout(check, Math.max(0, Math.ceil(boundary - Date.now())));
+      };
+      check();
+    });
+  }
+
+  // ------------------------------------------------------------ the screen
+
+  const shownCells = new Uint16Array(ROWS * COLUMNS).fill(0xFFFF);  // nothing drawn yet
+  const attributeClass = (a) => `f${a & 0x0F} b${(a >> 4) & 0x07}` + (a & 0x80 ? " k" : "");
+
+  // Redraws the rows that changed, one span for each run of one attribute.
+  function draw(exports) {
+    const cells = new Uint16Array(exports.memory.buffer, exports.screen_cells(), ROWS * COLUMNS);
+    for (let row = 0; row < ROWS; row++) {
+      const start = row * COLUMNS;
+      let same = true;
+      for (let i = start; i < start + COLUMNS && same; i++) same = cells[i] === shownCells[i];
+      if (same) continue;
+      const spans = [];
+      for (let column = 0; column < COLUMNS;) {
+        const attribute = cells[start + column] >> 8;
+        let text = "";
+        for (; column < COLUMNS && cells[start + column] >> 8 === attribute; column++) {
+          text += GLYPHS[cells[start + column] & 0xFF];
+        }
+        const span = document.createElement("span");
+        span.className = attributeClass(attribute);
+        span.textContent = text;
+        spans.push(span);
+      }
+      shownCells.set(cells.subarray(start, start + COLUMNS), start);
+      rowElements[row].replaceChildren(...spans);
+    }
+    drawCursor(exports.screen_cursor(), cells);
+  }
+
+  // The cursor takes its cell's foreground colour, or it would vanish on
+  // the grey status row; off the screen it is not shown.
+  function drawCursor(position, cells) {
+    const row = position >> 8;
+    const column = position & 0xFF;
+    const visible = row < ROWS && column < COLUMNS;
+    cursorElement.hidden = !visible;
+    if (!visible) return;
+    cursorElement.style.setProperty("--row", row);
+    cursorElement.style.setProperty("--column", column);
+    cursorElement.className = `cursor f${(cells[row * COLUMNS + column] >> 8) & 0x0F}`;
+  }
+
+  // The whole page fits the window, the key bar below it.
+  function fit() {
+    const bar = page.querySelector(".keybar");
+    screenElement.style.fontSize = "100px";
+    const scale = Math.min(window.innerWidth / screenElement.offsetWidth,
+                           (window.innerHeight - bar.offsetHeight) / screenElement.offsetHeight);
+    screenElement.style.fontSize = `${Math.max(4, Math.floor(100 * scale * 0.98 * 100) / 100)}px`;
+  }
+
+  // ------------------------------------------------------------ files and printers
+
+  const decoder = (bytes) => Array.from(bytes, (b) => (b === 0x0D ? "" : b === 0x0A ? "\n" : GLYPHS[b])).join("");
+
+  // T's files: a download under the typed name, or the print dialog for
+  // LPT1 and LPT2. Nothing is written anywhere else.
+  const files = {
+    open: new Map(),
+    next: 5,  // 0 to 4 are the standard devices
+    openFile(name) {
+      const dosName = name.replace(/ +$/, "");
+      const printer = /^LPT[12]:?$/i.test(dosName);
+      const fileName = dosName.split(/[\\/:]/).pop();
+      if (!printer && fileName === "") return -1;
+      const handle = this.next++;
+      this.open.set(handle, { printer, fileName, chunks: [] });
+      return handle;
+    },
+    write(handle, bytes) {
+      const file = this.open.get(handle);
+      if (!file) return 0;
+      file.chunks.push(bytes.slice());
+      return 1;
+    },
+    close(handle) {
+      const file = this.open.get(handle);
+      if (!file) return 0;
+      this.open.delete(handle);
+      const blob = new Blob(file.chunks, { type: file.printer ? "text/plain" : "application/octet-stream" });
+      if (file.printer) printText(blob); else offerDownload(blob, file.fileName);
+      return 1;
+    },
+  };
+
+  function offerDownload(blob, fileName) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = fileName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  async function printText(blob) {
+    const frame = document.createElement("iframe");
+    frame.style.display = "none";
+    document.body.append(frame);
+    const pre = frame.contentDocument.createElement("pre");
+    pre.textContent = decoder(new Uint8Array(await blob.arrayBuffer()));
+    frame.contentDocument.body.append(pre);
+    frame.contentWindow.print();
+    setTimeout(() => frame.remove(), 1000);
+  }
+
+  // ------------------------------------------------------------ the module
+
+  class Terminated extends Error {}
+
+  // Runs one viewer. The imports that wait return a Promise; the wrapper
+  // then unwinds the module's stack, and once the Promise settles the entry
+  // is called again to rewind it, and the import returns the value.
+  async function runViewer(module, image, mode) {
+    let exports = null;
+    let pending = null;
+    let resumed = 0;
+    let rewinding = false;
+    let emptyPolls = 0;
+    let lastYield = performance.now();
+    let sameTickReads = 0;
+    let lastTicks = -1;
+
+    const suspending = (service) => (...args) => {
+      if (rewinding) {
+        rewinding = false;
+        exports.asyncify_stop_rewind();
+        return resumed;
+      }
+      const answer = service(...args);
+      if (typeof answer === "number") return answer;
+      draw(exports);
+      pending = answer;
+      const data = exports.suspension_stack();
+      new Int32Array(exports.memory.buffer, data, 2).set([data + 8, data + exports.suspension_stack_size()]);
+      exports.asyncify_start_unwind(data);
+      return 0;
+    };
+
+    const peekAnswer = () => (keyboard.buffer.length ? asWord(keyboard.buffer[0]) : -1);
+    const keyOrTick = () => new Promise((resolve) => {
+      const done = () => {
+        if (keyboard.waiter === done) keyboard.waiter = null;
+        resolve();
+      };
+      keyboard.waiter = done;
+      nextTick(ticksNow()).then(done);
+    });
+
+    const services = {
+      wait_key() {
+        if (keyboard.buffer.length) return asWord(keyboard.take());
+        // Nothing more is on its way: the page is at rest until a key comes.
+        if (!playing) page.dataset.state = "waiting";
+        return new Promise((resolve) => {
+          keyboard.waiter = () => { keyboard.waiter = null; resolve(asWord(keyboard.take())); };
+        });
+      },
+      // A busy poll gives the page its turn every 16 ms; the pause loop polls
+      // and reads no clock, so 64 empty polls in a row wait for a key or a tick.
+      peek_key() {
+        if (keyboard.buffer.length) {
+          emptyPolls = 0;
+          return peekAnswer();
+        }
+        if (++emptyPolls >= 64) {
+          emptyPolls = 0;
+          return keyOrTick().then(peekAnswer);
+        }
+        if (performance.now() - lastYield < 16) return -1;
+        lastYield = performance.now();
+        return new Promise((resolve) => setTimeout(() => resolve(peekAnswer()), 0));
+      },
+      // The third read in a row of one count sleeps to the next tick.
+      read_ticks() {
+        emptyPolls = 0;
+        const ticks = ticksNow();
+        sameTickReads = ticks === lastTicks ? sameTickReads + 1 : 1;
+        lastTicks = ticks;
+        if (sameTickReads < 3) return ticks;
+        sameTickReads = 0;
+        return nextTick(ticks);
+      },
+    };
+
+    const imports = {
+      env: {
+        wait_key: suspending(services.wait_key),
+        peek_key: suspending(services.peek_key),
+        read_ticks: suspending(services.read_ticks),
+        terminate() {
+          draw(exports);
+          throw new Terminated();
+        },
+        file_open: (name) => files.openFile(cString(exports, name)),
+        file_write: (handle, bytes, count) =>
+          files.write(handle, new Uint8Array(exports.memory.buffer, bytes, count)),
+        file_close: (handle) => files.close(handle),
+      },
+    };
+    exports = new WebAssembly.Instance(module, imports).exports;
+    new Uint8Array(exports.memory.buffer, exports.program_segment() + SEGMENT_BIAS).set(image);
+    for (;;) {
+      try {
+        exports.run_viewer(mode);
+      } catch (error) {
+        if (error instanceof Terminated) return;
+        throw error;
+      }
+      exports.asyncify_stop_unwind();
+      resumed = await pending;
+      pending = null;
+      lastYield = performance.now();
+      rewinding = true;
+      exports.asyncify_start_rewind(exports.suspension_stack());
+    }
+  }
+
+  function cString(exports, address) {
+    const memory = new Uint8Array(exports.memory.buffer);
+    let end = address;
+    while (memory[end] !== 0) end++;
+    return Array.from(memory.subarray(address, end), (b) => String.fromCharCode(b)).join("");
+  }
+
+  // ------------------------------------------------------------ the page
+
+  const bytesOf = (id) => Uint8Array.from(atob(document.getElementById(id).textContent.trim()),
+                                          (c) => c.charCodeAt(0));
+
+  // #line=N opens the document at line N, as go to line does; #keys=SCRIPT
+  // plays a key script once the document has started. Both may be given,
+  // joined by "&".
+  function fragmentKeys() {
+    const keys = [];
+    for (const part of location.hash.replace(/^#/, "").split("&")) {
+      const [name, value = ""] = part.split(/=(.*)/s);
+      const text = decodeURIComponent(value);
+      if (name === "line" && /^\d{1,4}$/.test(text)) {
+        keys.push(typingKey("n"), ...[...text].map(typingKey), NAMED_KEYS.Enter);
+      } else if (name === "keys") {
+        try {
+          keys.push(...parseKeyScript(text));
+        } catch (error) {
+          console.error(`paginex: ${error.message}`);
+        }
+      }
+    }
+    return keys;
+  }
+
+  // Keys are typed at once; +N lets N ticks pass before the next.
+  let playing = false;
+  function play(events) {
+    playing = false;
+    for (let i = 0; i < events.length; i++) {
+      if ("ticks" in events[i]) {
+        playing = true;
+        setTimeout(() => play(events.slice(i + 1)), events[i].ticks * TICK_MS);
+        return;
+      }
+      keyboard.type(events[i]);
+    }
+  }
+
+  function listen() {
+    screenElement.addEventListener("keydown", (event) => {
+      const pcKey = pcKeyOf(event);
+      if (!pcKey) return;
+      event.preventDefault();
+      if (endedNote.hidden) keyboard.type(pcKey);
+      else if (event.key === "Enter") start([]);
+    });
+    screenElement.addEventListener("pointerdown", () => screenElement.focus());
+    for (const button of page.querySelectorAll(".keybar button")) {
+      // The button never takes the focus from the screen.
+      button.addEventListener("pointerdown", (event) => event.preventDefault());
+      button.addEventListener("click", () => {
+        if (endedNote.hidden) keyboard.type(NAMED_KEYS[button.dataset.key]);
+        screenElement.focus();
+      });
+    }
+    // A swipe or the wheel moves a line for each cell's height it travels.
+    let swipeY = null;
+    let wheel = 0;
+    const cellHeight = () => screenElement.offsetHeight / ROWS;
+    const moveLines = (distance) => {
+      const lines = Math.trunc(distance / cellHeight());
+      for (let n = 0; n < Math.min(Math.abs(lines), 23); n++) keyboard.type(lines > 0 ? NAMED_KEYS.Down : NAMED_KEYS.Up);
+      return lines * cellHeight();
+    };
+    screenElement.addEventListener("touchstart", (event) => { swipeY = event.touches[0].clientY; }, { passive: true });
+    screenElement.addEventListener("touchmove", (event) => {
+      if (swipeY === null) return;
+      event.preventDefault();
+      swipeY -= moveLines(swipeY - event.touches[0].clientY);
+    }, { passive: false });
+    screenElement.addEventListener("touchend", () => { swipeY = null; });
+    screenElement.addEventListener("wheel", (event) => {
+      event.preventDefault();
+      wheel += event.deltaMode === 1 ? event.deltaY * cellHeight() : event.deltaY;
+      wheel -= moveLines(wheel);
+    }, { passive: false });
+    window.addEventListener("resize", fit);
+  }
+
+  const module = new WebAssembly.Module(bytesOf("paginex-module"));
+  const image = bytesOf("paginex-image");
+
+  function start(keys) {
+    endedNote.hidden = true;
+    keyboard.buffer.length = 0;
+    keyboard.typedAhead.length = 0;
+    shownCells.fill(0xFFFF);
+    play(keys);
+    const ended = () => {
+      endedNote.hidden = false;
+      page.dataset.state = "ended";
+    };
+    runViewer(module, image, 3).then(ended, (error) => {
+      ended();
+      console.error(error);
+    });
+  }
+
+  listen();
+  fit();
+  screenElement.focus();
+  start(fragmentKeys());
+})();

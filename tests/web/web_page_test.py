@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""The web page in a real browser against `paginex shot`.
+
+Builds documents with `paginex build --html`, opens each page from disk in
+headless Chromium (no network) and plays the same key scripts on it as on the
+emulated PC: through the page's #keys= fragment, and as real key events sent
+over the DevTools protocol. Every screen must agree with the shot cell for
+cell, text and attributes; auto-scroll, whose timing in a browser is not
+exact, must agree with the shot of some nearby tick count. T's download must
+hold the same bytes as the file the emulated PC writes. One browser serves
+every run.
+
+usage: web_page_test.py PAGINEX CHROMIUM WORK_DIR
+"""
+import html.parser
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+TICK_SECONDS = 65536 / 1193180
+
+# A document with what the page must show exactly: colours and blink, box
+# drawing, every glyph of the code page, long lines, marks and plenty of
+# lines to move in.
+GLYPH_ROWS = [bytes(range(row * 64, row * 64 + 64)) for row in range(4)]
+DOCUMENT = b"".join([
+    b"~1EColours~1F and ~9Eblink~1F, ~4Fred~1F and ~70grey~1F\n",
+    b"\xc9\xcd\xcd\xcd\xcd\xbb\n\xba<&>\"\xba\n\xc8\xcd\xcd\xcd\xcd\xbc\n",
+    # Every byte but NUL, the tab and the line ends; the tilde doubled, or it
+    # would start an escape.
+    b"".join(row.replace(b"\0", b".").replace(b"\t", b".").replace(b"\r", b".")
+             .replace(b"\n", b".").replace(b"~", b"~~") + b"\n" for row in GLYPH_ROWS),
+    b"A long line " + b"".join(b"column%03d " % (10 * i) for i in range(1, 40)) + b"\n",
+    b"".join(b"Line %d of the text, some words to find\n" % n for n in range(10, 60)),
+    b"~#2Mark two stands here\n",
+    b"".join(b"Line %d of the text\n" % n for n in range(61, 140)),
+    b"~#2Mark two again, further on\n",
+    b"".join(b"Line %d at the end\n" % n for n in range(141, 200)),
+])
+
+# A menu: the first page locks the keys to F1 to F10 and Esc; "~/X" runs
+# nothing in a browser and the viewer goes on.
+MENU = b"".join([
+    b"~/P~1E Menu ~1F\n  F1  first part\n  F2  second part\n",
+    b"".join(b"menu line %d\n" % n for n in range(4, 40)),
+    b"~#1~/RFirst part ~/X{echo hello}\n",
+    b"".join(b"first %d\n" % n for n in range(1, 30)),
+    b"~#2Second part\n",
+    b"".join(b"second %d\n" % n for n in range(1, 30)),
+])
+
+# The key scripts: (document, script). Every one runs through #keys= and
+# as key events.
+SCRIPTS = [
+    ("doc", ""),
+    ("doc", "PgDn PgDn PgUp"),
+    ("doc", "Down Down Down Up"),
+    ("doc", "Right Right Right Left"),
+    ("doc", "End Home PgDn"),
+    ("doc", "F2"),
+    ("doc", "F2 F2"),
+    ("doc", 'F "SOME words" Enter'),
+    ("doc", 'F "line 4" Enter C C'),
+    ("doc", 'N "150" Enter'),
+    ("doc", 'N "12" Left Backspace "3" Enter'),
+    ("doc", 'F "abcdef" Left Left Ins "XY" Del'),
+    ("doc", "s PgDn s Down"),
+    ("doc", "Esc"),
+    ("menu", ""),
+    ("menu", "PgDn Down End"),
+    ("menu", "F2"),
+    ("menu", "F1 Down"),
+]
+# Compared with the shot of a viewer that runs no command: "~/X" runs
+# nothing in a browser and the viewer goes on as in safe mode.
+SAFE_SCRIPTS = [
+    ("menu", "F1"),
+]
+
+# Auto-scroll: (document, script before the wait, ticks, script after, pace).
+# The browser's clock is not the shot's: steps fall on boundaries of the pace
+# counted from midnight, and the page starts anywhere between two of them.
+# So the browser's screen must match the shot's with the wait anywhere within
+# a pace of the ticks given (and a tick more for the stop key's own timing).
+AUTO_SCROLLS = [
+    ("doc", "Ctrl+S", 40, "x", 8),
+    ("doc", "Ctrl+S Ins Ins Ins", 40, "x", 1),
+    ("doc", "Ctrl+S Del Del", 64, "x", 32),
+    ("doc", "End Ctrl+U Ins", 30, "x", 4),
+]
+
+DOWNLOAD_SCRIPT = 'T "saved.txt" Enter'
+
+
+class Failure(Exception):
+    pass
+
+
+# ------------------------------------------------------------------ the shot
+
+def shot(paginex, page, script, cwd=None, safe=False):
+    """The emulated PC's screen: 25 (text, attributes) rows."""
+    def run(format_name):
+        result = subprocess.run([paginex, "shot", page, "--keys", script, "--format", format_name]
+                                + (["--safe"] if safe else []),
+                                capture_output=True, cwd=cwd, check=True)
+        return result.stdout.decode("utf-8").split("\n")[:25]
+    return list(zip(run("text"), run("attrs")))
+
+
+# ------------------------------------------------------------------ the browser
+
+class Browser:
+    """Headless Chromium driven through the DevTools protocol on a pipe."""
+
+    def __init__(self, chromium, profile, downloads):
+        to_browser = os.pipe()
+        from_browser = os.pipe()
+        arguments = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--remote-debugging-pipe", f"--user-data-dir={profile}",
+                     "about:blank"]
+        if os.geteuid() == 0:
+            arguments.insert(1, "--no-sandbox")
+
+        def pipes_as_3_and_4():
+            reading, writing = os.dup(to_browser[0]), os.dup(from_browser[1])
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+
+        # Pipes are not inherited; only the two copies made in the child are.
+        self.process = subprocess.Popen(arguments, preexec_fn=pipes_as_3_and_4, close_fds=False,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(to_browser[0])
+        os.close(from_browser[1])
+        self.writer = os.fdopen(to_browser[1], "wb")
+        self.reader = os.fdopen(from_browser[0], "rb")
+        self.next_id = 0
+        self.session = None
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if self.session:
+            message["sessionId"] = self.session
+        self.writer.write(json.dumps(message).encode() + b"\0")
+        self.writer.flush()
+        while True:
+            answer = json.loads(self.read_message())
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise Failure(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+
+    def read_message(self):
+        data = bytearray()
+        while True:
+            byte = self.reader.read(1)
+            if not byte:
+                raise Failure("the browser closed its pipe")
+            if byte == b"\0":
+                return bytes(data)
+            data += byte
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise Failure(f"page script failed: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+        self.settle()
+
+    def settle(self, timeout=20):
+        """Waits until the viewer waits for a key with nothing on its way, or has ended."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            state = self.evaluate("document.getElementById('paginex')?.dataset.state || ''")
+            if state in ("waiting", "ended"):
+                return
+            time.sleep(0.02)
+        raise Failure("the page never came to rest")
+
+    def rows(self):
+        cells = self.evaluate("""JSON.stringify([...document.querySelectorAll('[data-row]')].map(
+            row => [row.textContent, [...row.children].map(span => [span.className, span.textContent.length])]))""")
+        return [(text, "".join(attributes_of(spans))) for text, spans in json.loads(cells)]
+
+    def type(self, script):
+        for token in tokens(script):
+            wait = re.fullmatch(r"\+(\d+)", token)
+            if wait:
+                time.sleep(int(wait.group(1)) * TICK_SECONDS)
+                continue
+            for event in key_events(token):
+                self.call("Input.dispatchKeyEvent", **event)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def attributes_of(spans):
+    for classes, length in spans:
+        names = classes.split()
+        foreground = next(int(n[1:]) for n in names if n.startswith("f"))
+        background = next(int(n[1:]) for n in names if n.startswith("b"))
+        attribute = (0x80 if "k" in names else 0) | background << 4 | foreground
+        yield f"{attribute:02X}" * length
+
+
+# ------------------------------------------------------------------ key events
+
+NAMED = {
+    "esc": ("Escape", 27, None), "enter": ("Enter", 13, "\r"), "backspace": ("Backspace", 8, None),
+    "tab": ("Tab", 9, None), "up": ("ArrowUp", 38, None), "down": ("ArrowDown", 40, None),
+    "left": ("ArrowLeft", 37, None), "right": ("ArrowRight", 39, None),
+    "pgup": ("PageUp", 33, None), "pgdn": ("PageDown", 34, None), "home": ("Home", 36, None),
+    "end": ("End", 35, None), "ins": ("Insert", 45, None), "del": ("Delete", 46, None),
+    "space": (" ", 32, " "),
+}
+NAMED.update({f"f{n}": (f"F{n}", 111 + n, None) for n in range(1, 11)})
+
+
+def tokens(script):
+    return re.findall(r'"(?:[^"\\]|\\.)*"|\S+', script)
+
+
+def key_events(token):
+    """The key events a person typing the token makes."""
+    if token.startswith('"'):
+        return [event for c in re.sub(r'\\(["\\])', r"\1", token[1:-1]) for event in key_events(c)]
+    modified = re.fullmatch(r"(?i)(ctrl|alt)\+([a-z])", token)
+    if modified:
+        letter = modified.group(2).lower()
+        modifiers = 2 if modified.group(1).lower() == "ctrl" else 1
+        return press(letter, "Key" + letter.upper(), ord(letter.upper()), None, modifiers)
+    if len(token) == 1:
+        code = "Key" + token.upper() if token.isalpha() else ("Digit" + token if token.isdigit() else "")
+        return press(token, code, ord(token.upper()) if token.isalnum() else 0, token, 0)
+    key, virtual_key, text = NAMED[token.lower()]
+    return press(key, "Space" if key == " " else key, virtual_key, text, 0)
+
+
+def press(key, code, virtual_key, text, modifiers):
+    down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+            "windowsVirtualKeyCode": virtual_key, "modifiers": modifiers}
+    if text:
+        down["text"] = text
+    return [down, {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": virtual_key,
+                   "modifiers": modifiers}]
+
+
+# ------------------------------------------------------------------ the checks
+
+class Run:
+    def __init__(self, paginex, chromium, work):
+        self.paginex = paginex
+        self.chromium = chromium
+        self.work = work
+        self.pages = {}
+        self.loads = 0
+        self.failures = []
+        self.checks = 0
+
+    def build(self, name, text):
+        source = os.path.join(self.work, name + ".txt")
+        page = os.path.join(self.work, name + ".html")
+        with open(source, "wb") as out:
+            out.write(text)
+        subprocess.run([self.paginex, "build", source, "--encoding", "cp437", "--quiet", "--html",
+                        "-o", page, "--title", f"The {name}"], check=True)
+        self.pages[name] = page
+
+    def url(self, name, fragment=""):
+        # A fresh query each time makes a fragment change load the page anew.
+        self.loads += 1
+        return f"file://{urllib.parse.quote(self.pages[name])}?run={self.loads}{fragment}"
+
+    def fragment_for(self, script):
+        return "#keys=" + urllib.parse.quote(script, safe="")
+
+    def expect(self, what, actual, expected_screens):
+        self.checks += 1
+        if actual in expected_screens:
+            return
+        expected = expected_screens[0]
+        lines = [f"FAIL {what}"]
+        for row, (got, want) in enumerate(zip(actual, expected)):
+            if got != want:
+                lines.append(f"  row {row:2} web : {got[0]!r}\n         {got[1]}")
+                lines.append(f"         shot: {want[0]!r}\n         {want[1]}")
+        self.failures.append("\n".join(lines))
+
+    def screens(self, browser):
+        scripts = [(name, script, False) for name, script in SCRIPTS]
+        scripts += [(name, script, True) for name, script in SAFE_SCRIPTS]
+        for name, script, safe in scripts:
+            expected = [shot(self.paginex, self.pages[name], script, safe=safe)]
+            browser.open(self.url(name, self.fragment_for(script)))
+            self.expect(f"{name} #keys={script!r}", browser.rows(), expected)
+            browser.open(self.url(name))
+            browser.type(script)
+            browser.settle()
+            self.expect(f"{name} keys {script!r}", browser.rows(), expected)
+
+    def auto_scrolls(self, browser):
+        for name, before, ticks, after, pace in AUTO_SCROLLS:
+            spread = pace + 1
+            expected = [shot(self.paginex, self.pages[name], f"{before} +{t} {after}")
+                        for t in range(ticks - spread, ticks + spread + 1)]
+            script = f"{before} +{ticks} {after}"
+            browser.open(self.url(name, self.fragment_for(script)))
+            self.expect(f"{name} #keys={script!r} (within {spread} ticks)", browser.rows(), expected)
+            browser.open(self.url(name))
+            browser.type(script)
+            browser.settle()
+            self.expect(f"{name} keys {script!r} (within {spread} ticks)", browser.rows(), expected)
+
+    def download(self, browser, downloads):
+        shot_dir = os.path.join(self.work, "shot")
+        os.makedirs(shot_dir)
+        expected = [shot(self.paginex, self.pages["doc"], DOWNLOAD_SCRIPT, cwd=shot_dir)]
+        browser.open(self.url("doc"))
+        browser.type(DOWNLOAD_SCRIPT)
+        browser.settle()
+        self.expect(f"doc keys {DOWNLOAD_SCRIPT!r}", browser.rows(), expected)
+        saved = os.path.join(downloads, "saved.txt")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(saved) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.checks += 1
+        with open(os.path.join(shot_dir, "saved.txt"), "rb") as written:
+            want = written.read()
+        got = open(saved, "rb").read() if os.path.exists(saved) else None
+        if got != want:
+            self.failures.append(f"FAIL T's download: {len(got or b'')} bytes, "
+                                 f"the emulated PC wrote {len(want)}")
+
+    def dump_dom(self, profile):
+        """`chromium --headless --dump-dom` alone gives the rows of #keys=PgDn."""
+        arguments = [self.chromium, "--headless", "--disable-gpu", f"--user-data-dir={profile}",
+                     "--dump-dom", self.url("doc", "#keys=PgDn")]
+        if os.geteuid() == 0:
+            arguments.insert(1, "--no-sandbox")
+        dom = subprocess.run(arguments, capture_output=True, check=True, timeout=60).stdout.decode()
+        rows = RowTexts()
+        rows.feed(dom)
+        expected = [text for text, _ in shot(self.paginex, self.pages["doc"], "PgDn")]
+        self.checks += 1
+        if rows.texts != expected:
+            self.failures.append(f"FAIL --dump-dom #keys=PgDn: {rows.texts!r}")
+
+
+class RowTexts(html.parser.HTMLParser):
+    """The texts of the data-row elements of a page."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.texts = []
+        self.depth = 0
+
+    def handle_starttag(self, tag, attributes):
+        if self.depth:
+            self.depth += 1
+        elif tag == "div" and "data-row" in dict(attributes):
+            self.depth = 1
+            self.texts.append("")
+
+    def handle_endtag(self, tag):
+        if self.depth:
+            self.depth -= 1
+
+    def handle_data(self, data):
+        if self.depth:
+            self.texts[-1] += data
+
+
+def main():
+    paginex, chromium, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    downloads = os.path.join(work, "downloads")
+    os.makedirs(downloads)
+    run = Run(os.path.abspath(paginex), chromium, os.path.abspath(work))
+    run.build("doc", DOCUMENT)
+    run.build("menu", MENU)
+    browser = Browser(chromium, tempfile.mkdtemp(dir=work), downloads)
+    try:
+        run.screens(browser)
+        run.auto_scrolls(browser)
+        run.download(browser, downloads)
+    finally:
+        browser.close()
+    run.dump_dom(tempfile.mkdtemp(dir=work))
+    for failure in run.failures:
+        print(failure)
+    print(f"{run.checks - len(run.failures)} of {run.checks} screens agree with paginex shot")
+    return 1 if run.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
