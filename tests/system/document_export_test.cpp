@@ -180,6 +180,21 @@ TEST_F(DocumentExportTest, AFileThatCanOnlyBeOpenedIsOverwrittenFromTheStart) {
   EXPECT_EQ(written, kText + old.substr(kText.size()));
 }
 
+// A memory file sealed against writing opens for reading and writing, but
+// refuses every write.
+TEST_F(DocumentExportTest, AWriteThatFailsIsReported) {
+  const int file = ::memfd_create("write-sealed", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "old", 3), 3);
+  ASSERT_EQ(::fcntl(file, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK), 0);
+  ExpectNotice(Document(60), "/proc/self/fd/" + std::to_string(file),
+               "  The text could not be written: access denied. Press any key.");
+  char kept[4] = {};
+  EXPECT_EQ(::pread(file, kept, 3, 0), 3);
+  EXPECT_STREQ(kept, "old");
+  ::close(file);
+}
+
 TEST_F(DocumentExportTest, BlanksEndingTheNameAreIgnoredAsDosIgnoresThem) {
   // Right past the end of the text stores blanks; the name goes to DOS as
   // the field holds it, and DOS drops the blanks that end a name.
