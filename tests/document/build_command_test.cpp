@@ -1,4 +1,5 @@
-// paginex build, run as the real tool: what it writes and what it refuses.
+// paginex build, text and check, run as the real tool: what they write and
+// what they refuse.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -234,6 +235,42 @@ TEST_F(BuildCommand, PlainBuildAndPlainTextGiveBackTheInput) {
   EXPECT_EQ(text.out, original);
   const ToolRun stored = Tool({"text", Path("in.exe").string()});
   EXPECT_EQ(stored.out, Text(Load("in.exe").image->Document()));
+}
+
+TEST_F(BuildCommand, CheckListsEveryEscapeAndFailsOnAMalformedOne) {
+  WriteFile(Path("menu.txt"), "~1FMenu ~/H{Main}\n~/P F1: ~#1 start\n");
+  const ToolRun clean = Tool({"check", Path("menu.txt").string()});
+  EXPECT_EQ(clean.exit_code, 0) << clean.err;
+  const std::string name = Path("menu.txt").string();
+  EXPECT_EQ(clean.out, name + ": line 1, column 1: \"~1F\" colour 1Fh: white on blue\n" +
+                           name + ": line 1, column 9: \"~/H{Main}\" sets the header to \"Main\"\n" +
+                           name + ": line 2, column 1: \"~/P\" locks the keys: only F1 to F10 and Esc act\n" +
+                           name + ": line 2, column 9: \"~#1\" mark \"1\"\n");
+  EXPECT_EQ(clean.err, "");
+
+  WriteFile(Path("paths.txt"), "see ~/docs\n~/F{no end\n");
+  const ToolRun malformed = Tool({"check", Path("paths.txt").string(), Path("menu.txt").string()});
+  EXPECT_EQ(malformed.exit_code, 1);
+  EXPECT_THAT(malformed.out, HasSubstr("paths.txt: line 1, column 5: \"~/d\" is malformed: unknown "
+                                       "directive letter: the viewer swallows it\n"));
+  EXPECT_THAT(malformed.out, HasSubstr("paths.txt: line 2, column 1: \"~/F{no end\" is malformed: "
+                                       "no closing brace before the line end\n"));
+  EXPECT_THAT(malformed.out, HasSubstr("menu.txt: line 2, column 9"));  // the next file too
+  EXPECT_EQ(malformed.err, "paginex check: " + Path("paths.txt").string() + ": 2 malformed escapes\n");
+
+  WriteFile(Path("latin1.txt"), "D\xE4nzer\n");
+  const ToolRun refused = Tool({"check", Path("latin1.txt").string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("latin1.txt: invalid UTF-8 at line 1, column 2"));
+  EXPECT_EQ(Tool({"check", "--encoding", "cp437", Path("latin1.txt").string()}).exit_code, 0);
+}
+
+TEST_F(BuildCommand, TextRefusesWhatIsNotAnImage) {
+  WriteFile(Path("notes.txt"), "just a text\n");
+  const ToolRun run = Tool({"text", Path("notes.txt").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "paginex text: " + Path("notes.txt").string() + ": not an MZ executable\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(BuildCommand, ReadsStandardInputAndWritesStandardOutput) {

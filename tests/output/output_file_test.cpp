@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,40 @@ TEST(OutputFile, RefusesTheInputFileUnderAnyName) {
     EXPECT_EQ(Write(name, "image"), "'" + name + "' is the input file: name another output");
   }
   EXPECT_EQ(folder.Read("in"), "text");
+}
+
+// An image is no sight for a terminal: "-" is standard output only when
+// that goes to a file or a pipe.
+TEST(OutputFile, StandardOutputOnlyWhenItIsNoTerminal) {
+  OutputFile output;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::fflush(stdout);
+  ::dup2(side, STDOUT_FILENO);
+  const std::string refusal = PrepareOutput("-", "in", output);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(side);
+  ::close(terminal);
+  EXPECT_EQ(refusal, "standard output is a terminal: name a file with -o");
+
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::dup2(pipe_ends[1], STDOUT_FILENO);
+  const std::string accepted = PrepareOutput("-", "in", output);
+  ASSERT_EQ(WriteOutput(output, Bytes("image")), "");
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(pipe_ends[1]);
+  EXPECT_EQ(accepted, "");
+  char got[8] = {};
+  EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 5);
+  EXPECT_EQ(std::string(got), "image");
+  ::close(pipe_ends[0]);
 }
 
 }  // namespace

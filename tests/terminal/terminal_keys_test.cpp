@@ -71,7 +71,8 @@ TEST(TerminalKeys, EachKeyGivesThePcKey) {
 }
 
 TEST(TerminalKeys, InputsWithoutAPcKeyGiveNothing) {
-  for (const TerminalInput input : {K(KEY_F(11)), K(KEY_RESIZE), K(KEY_MOUSE), C(U'\u4E00')}) {
+  for (const TerminalInput input :
+       {K(KEY_F(11)), K(KEY_RESIZE), K(KEY_MOUSE), C(U'\u4E00'), C(U'\u263A')}) {
     EXPECT_EQ(Decode({input}), Keys{}) << "input " << input.value;
   }
 }
