@@ -38,6 +38,31 @@ constexpr ErrorText kErrorTexts[] = {
     {kDosSharingViolation, kReasonSharingViolation},
 };
 
+// The characters of a "$"-ended string that are shown.
+constexpr int ShownLength(const char* text) {
+  int length = 0;
+  while (text[length] != '$') ++length;
+  return length;
+}
+
+constexpr int LongestReason() {
+  int longest = ShownLength(kReasonOtherCode);
+  for (const ErrorText& entry : kErrorTexts) {
+    if (ShownLength(entry.text) > longest) longest = ShownLength(entry.text);
+  }
+  return longest;
+}
+
+// Every notice fits its row without wrapping, as the prompts do.
+constexpr int kLongestPromptLine = 79;
+static_assert(ShownLength(kNoticeCannotCreate) + LongestReason() + ShownLength(kNoticeEnd) <=
+              kLongestPromptLine);
+static_assert(ShownLength(kNoticeWriteFailed) + LongestReason() + ShownLength(kNoticeEnd) <=
+              kLongestPromptLine);
+static_assert(ShownLength(kNoticeCloseFailed) + LongestReason() + ShownLength(kNoticeEnd) <=
+              kLongestPromptLine);
+static_assert(ShownLength(kNoticeDiskFull) + ShownLength(kNoticeEnd) <= kLongestPromptLine);
+
 const char* StepTextOf(ExportStep step) {
   switch (step) {
     case ExportStep::kCreate: return kNoticeCannotCreate;
