@@ -109,6 +109,9 @@ TEST_F(NativeProgram, CarriesTheImageByteForByte) {
       Run(ShellQuoted(program_) + " --extract " + ShellQuoted((dir_ / "out.exe").string()));
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
   EXPECT_EQ(ReadWholeFile(dir_ / "out.exe"), ReadWholeFile(dir_ / "notes.exe"));
+  const Outcome to_output = Run(ShellQuoted(program_) + " --extract -");
+  EXPECT_EQ(to_output.exit_code, 0) << to_output.err;
+  EXPECT_EQ(to_output.out, ReadWholeFile(dir_ / "notes.exe"));
   EXPECT_EQ(Shot(program_, "Down"), Shot((dir_ / "notes.exe").string(), "Down"));
   const std::string text =
       CommandOutput(ShellQuoted(PAGINEX_BINARY) + " text " + ShellQuoted(program_));
