@@ -28,6 +28,10 @@ TICK_SECONDS = 65536 / 1193180
 # A document with what the page must show exactly: colours and blink, box
 # drawing, every glyph of the code page, long lines, marks and plenty of
 # lines to move in.
+# The largest document paginex build accepts: its image carries the DOS
+# viewer's code beyond the 64 KB segment.
+LARGE = b"".join(b"Line %04d tail\n" % n for n in range(1, 3307)) + b"The last line!\n"
+
 GLYPH_ROWS = [bytes(range(row * 64, row * 64 + 64)) for row in range(4)]
 DOCUMENT = b"".join([
     b"~1EColours~1F and ~9Eblink~1F, ~4Fred~1F and ~70grey~1F\n",
@@ -59,6 +63,7 @@ MENU = b"".join([
 # as key events.
 SCRIPTS = [
     ("doc", ""),
+    ("large", "End"),
     ("doc", "PgDn PgDn PgUp"),
     ("doc", "Down Down Down Up"),
     ("doc", "Right Right Right Left"),
@@ -397,6 +402,7 @@ def main():
     run = Run(os.path.abspath(paginex), chromium, os.path.abspath(work))
     run.build("doc", DOCUMENT)
     run.build("menu", MENU)
+    run.build("large", LARGE)
     browser = Browser(chromium, tempfile.mkdtemp(dir=work), downloads)
     try:
         run.screens(browser)

@@ -370,7 +370,11 @@
       },
     };
     exports = new WebAssembly.Instance(module, imports).exports;
-    new Uint8Array(exports.memory.buffer, exports.program_segment() + SEGMENT_BIAS).set(image);
+    // Only the file's part in the segment: a large document's image goes on
+    // past it with the DOS viewer's code, which the page does not run.
+    const inSegment = image.subarray(0, 0x10000 - SEGMENT_BIAS);
+    new Uint8Array(exports.memory.buffer, exports.program_segment() + SEGMENT_BIAS,
+                   inSegment.length).set(inSegment);
     for (;;) {
       try {
         exports.run_viewer(mode);
