@@ -183,10 +183,26 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
   const Looks& wanted = wanted_;
   if (!shown_valid_) ClearAll(wanted, out);
   const int shift = ChooseShift(wanted);
-  if (shift != 0) ScrollBy(shift, wanted, out);
-  PaintRow(0, wanted, out);
-  PaintTextArea(wanted, shift == 0, out);
-  PaintRow(kRows - 1, wanted, out);
+  // The header, the text area and the status row in the order that changes
+  // the pen least: first whichever begins in the pen's style.
+  enum Part { kHeader, kText, kStatus };
+  bool done[3] = {false, false, false};
+  for (int step = 0; step < 3; ++step) {
+    Part next = kHeader;
+    while (done[next]) next = static_cast<Part>(next + 1);
+    if (!done[kStatus] && BeginsInPen(kRows - 1, kRows - 1, 0, wanted)) {
+      next = kStatus;
+    } else if (!done[kText] && BeginsInPen(kTopTextRow, kBottomTextRow, shift, wanted)) {
+      next = kText;
+    }
+    done[next] = true;
+    if (next == kHeader) PaintRow(0, wanted, out);
+    if (next == kStatus) PaintRow(kRows - 1, wanted, out);
+    if (next == kText) {
+      if (shift != 0) ScrollBy(shift, wanted, out);
+      PaintTextArea(wanted, shift == 0, out);
+    }
+  }
   if (cursor && cursor->row < kRows && cursor->column < kColumns) {
     MoveTo(cursor->row, cursor->column, out);
     ShowCursor(true, out);
@@ -229,6 +245,19 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
   }
 }
 
+// Whether the first text to change in rows `top` to `bottom` (after a
+// scroll by `shift`, the entering rows) shows in the pen's style.
+bool ScreenPainter::BeginsInPen(int top, int bottom, int shift, const Looks& wanted) const {
+  if (shift > 0) top = std::max(top, bottom - shift + 1);
+  if (shift < 0) bottom = std::min(bottom, top - shift - 1);
+  for (int i = top * kColumns; i < (bottom + 1) * kColumns; ++i) {
+    if (shift == 0 && shown_[i] == wanted[i]) continue;
+    if (IsBlank(wanted[i])) continue;
+    return PenShows(wanted[i]);
+  }
+  return false;
+}
+
 // Clears in the background most blanks have (the text colour, as a rule),
 // so that the blank cells need nothing more.
 void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
@@ -246,6 +275,14 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
       if (counts[background] > counts[most]) most = background;
     }
     fill.background = most - 1;
+    // With the style of the first text in that background, so that the pen
+    // is ready for it.
+    for (const Look& look : wanted) {
+      if (!IsBlank(look) && look.Style().background == fill.background) {
+        fill = look.Style();
+        break;
+      }
+    }
   }
   const Look unknown;
   shown_.fill(unknown);
@@ -558,7 +595,13 @@ ScreenPainter::Move ScreenPainter::CheapestMove(int row, int column) {
   const auto consider = [&best](const Move& candidate) {
     if (candidate.Size() < best.Size()) best = candidate;
   };
-  // From the deferred wrap only a carriage return is sure to move as told.
+  // From the deferred wrap only a carriage return or an absolute column is
+  // sure to move as told.
+  if (t_.column == kColumns && row == from && !strings_.column_to.empty()) {
+    Move absolute;
+    absolute.horizontal = &Cached(kColumnTo, column);
+    consider(absolute);
+  }
   if (t_.column < kColumns) {
     Move direct = vertical;
     direct.horizontal = ColumnMove(row, t_.column, column);

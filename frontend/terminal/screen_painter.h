@@ -86,6 +86,7 @@ class ScreenPainter {
   int ChooseShift(const Looks& wanted) const;
   void ScrollBy(int shift, const Looks& wanted, std::string& out);
   bool CanScroll() const;
+  bool BeginsInPen(int top, int bottom, int shift, const Looks& wanted) const;
   void PaintTextArea(const Looks& wanted, bool may_clear, std::string& out);
   void PaintRow(int row, const Looks& wanted, std::string& out);
   void PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted, std::string& out);
