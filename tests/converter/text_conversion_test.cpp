@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A binary file is told as such, whatever else is wrong with it.
         RefusalCase{"NulByteAfterInvalidUtf8", "\xE4\r\n\xC3\xA4\xE4x\0"s, {},
                     "not a text file: NUL byte at line 2, column 4"},
+        RefusalCase{"NulByteAfterAByteOrderMark", "\xEF\xBB\xBF" "ab\0"s, {},
+                    "not a text file: NUL byte at line 1, column 3"},
         RefusalCase{"NulByteInCp437", "\0"s, Cp437(), "not a text file: NUL byte at line 1, column 1"},
         RefusalCase{"ControlByte", "a\x1B[1m", {}, "not a text file: control byte 1Bh at line 1, column 2"},
         RefusalCase{"InvalidUtf8", "ok\nD\xE4nzer", {},

@@ -205,9 +205,6 @@ std::optional<Missing> FirstNul(std::span<const uint8_t> input, Encoding encodin
 }
 
 std::string Reader::Read() {
-  if (const std::optional<Missing> nul = FirstNul(input_, options_.encoding)) {
-    return "not a text file: NUL byte at " + At(nul->line, nul->column);
-  }
   std::size_t position = 0;
   if (options_.encoding == Encoding::kUtf8) {
     const auto* mark = reinterpret_cast<const uint8_t*>(kByteOrderMark.data());
@@ -217,6 +214,9 @@ std::string Reader::Read() {
     }
   } else if (!input_.empty() && input_.back() == kEndOfFileMark) {
     input_ = input_.first(input_.size() - 1);
+  }
+  if (const std::optional<Missing> nul = FirstNul(input_.subspan(position), options_.encoding)) {
+    return "not a text file: NUL byte at " + At(nul->line, nul->column);
   }
   lines_.assign(1, {});
   bool line_open = false;  // characters after the last line end
