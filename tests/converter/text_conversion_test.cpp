@@ -188,7 +188,9 @@ TEST(ConvertText, WarnsAboutDirectivesThatTakeOverTheReader) {
               ElementsAre("line 2, column 6: \"~/Q\" quits the viewer; --plain shows every tilde "
                           "as written",
                           "line 3, column 1: \"~/X{ls}\" runs the command \"ls\", then goes to the "
-                          "top; --plain shows every tilde as written"));
+                          "top; --plain shows every tilde as written",
+                          "line 3, column 10: \"~/d\" is malformed: unknown directive letter: the "
+                          "viewer swallows it; --plain shows every tilde as written"));
   ASSERT_EQ(conversion.escapes.size(), 5u);
   EXPECT_EQ(conversion.escapes[4].line, 3u);
   EXPECT_EQ(conversion.escapes[4].column, 10u);

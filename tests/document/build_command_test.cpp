@@ -220,7 +220,11 @@ TEST_F(BuildCommand, WarnsAboutADirectiveTheAuthorMayNotHaveMeant) {
   WriteFile(Path("tildes.txt"), kTildes);
   const ToolRun run = Build({Path("tildes.txt"), "-o", Path("tildes.exe")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "paginex build: " + Path("tildes.txt").string() +
+  const std::string prefix = "paginex build: " + Path("tildes.txt").string();
+  EXPECT_EQ(run.err, prefix +
+                         ": line 1, column 4: \"~/d\" is malformed: unknown directive letter: the "
+                         "viewer swallows it; --plain shows every tilde as written\n" +
+                         prefix +
                          ": line 2, column 6: \"~/Q\" quits the viewer; --plain shows every tilde "
                          "as written\n");
   EXPECT_EQ(Build({Path("tildes.txt"), "--quiet", "-o", Path("tildes.exe")}).err, "");

@@ -397,9 +397,11 @@ Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& 
 std::vector<std::string> EscapeWarnings(const Conversion& conversion) {
   std::vector<std::string> warnings;
   for (const FoundEscape& escape : conversion.escapes) {
-    if (!escape.takes_over) continue;
+    const bool malformed = !escape.problem.empty();
+    if (!escape.takes_over && !malformed) continue;
     warnings.push_back(At(escape.line, escape.column) + ": \"" + escape.source + "\" " +
-                       escape.meaning + "; --plain shows every tilde as written");
+                       (malformed ? "is malformed: " + escape.problem : escape.meaning) +
+                       "; --plain shows every tilde as written");
   }
   return warnings;
 }

@@ -65,7 +65,9 @@ struct Conversion {
 Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& options);
 
 // A warning for each escape that takes the document out of the reader's
-// hands, with where it stands: written by mistake, it must be seen at once.
+// hands, and for each malformed one (a "~/" before a path swallows a
+// character), with where it stands: written by mistake, it must be seen at
+// once.
 std::vector<std::string> EscapeWarnings(const Conversion& conversion);
 
 // A short text from the command line (a title, a notice line) in UTF-8 as code
