@@ -97,6 +97,16 @@ TEST_F(NativeProgram, ShowsItsDocumentInTheTerminalFromAnotherFolder) {
       << pane_->Text();
 }
 
+TEST_F(NativeProgram, PaginexViewShowsTheSameScreen) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  pane_ = std::make_unique<TmuxPane>(
+      80, 25, ShellQuoted(PAGINEX_BINARY) + " view " + ShellQuoted(program_), "tmux-256color");
+  const std::string expected = TrimmedLines(Shot(program_, ""));
+  EXPECT_TRUE(TmuxPane::WaitFor([&] { return TrimmedLines(pane_->Text()) == expected; }))
+      << pane_->Text() << "and paginex shot shows\n"
+      << expected;
+}
+
 // The image inside is the one paginex build writes, so paginex reads the
 // program as it reads the image.
 TEST_F(NativeProgram, CarriesTheImageByteForByte) {
