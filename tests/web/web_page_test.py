@@ -15,7 +15,6 @@ usage: web_page_test.py PAGINEX CHROMIUM WORK_DIR
 import html.parser
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -23,7 +22,7 @@ import tempfile
 import time
 import urllib.parse
 
-TICK_SECONDS = 65536 / 1193180
+from devtools import Browser, Failure
 
 # A document with what the page must show exactly: colours and blink, box
 # drawing, every glyph of the code page, long lines, marks and plenty of
@@ -103,10 +102,6 @@ AUTO_SCROLLS = [
 DOWNLOAD_SCRIPT = 'T "saved.txt" Enter'
 
 
-class Failure(Exception):
-    pass
-
-
 # ------------------------------------------------------------------ the shot
 
 def shot(paginex, page, script, cwd=None, safe=False):
@@ -120,155 +115,6 @@ def shot(paginex, page, script, cwd=None, safe=False):
 
 
 # ------------------------------------------------------------------ the browser
-
-class Browser:
-    """Headless Chromium driven through the DevTools protocol on a pipe."""
-
-    def __init__(self, chromium, profile, downloads):
-        to_browser = os.pipe()
-        from_browser = os.pipe()
-        arguments = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--remote-debugging-pipe", f"--user-data-dir={profile}",
-                     "about:blank"]
-        if os.geteuid() == 0:
-            arguments.insert(1, "--no-sandbox")
-
-        def pipes_as_3_and_4():
-            reading, writing = os.dup(to_browser[0]), os.dup(from_browser[1])
-            os.dup2(reading, 3)
-            os.dup2(writing, 4)
-
-        # Pipes are not inherited; only the two copies made in the child are.
-        self.process = subprocess.Popen(arguments, preexec_fn=pipes_as_3_and_4, close_fds=False,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        os.close(to_browser[0])
-        os.close(from_browser[1])
-        self.writer = os.fdopen(to_browser[1], "wb")
-        self.reader = os.fdopen(from_browser[0], "rb")
-        self.next_id = 0
-        self.session = None
-        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
-
-    def call(self, method, **params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if self.session:
-            message["sessionId"] = self.session
-        self.writer.write(json.dumps(message).encode() + b"\0")
-        self.writer.flush()
-        while True:
-            answer = json.loads(self.read_message())
-            if answer.get("id") == self.next_id:
-                if "error" in answer:
-                    raise Failure(f"{method}: {answer['error']}")
-                return answer.get("result", {})
-
-    def read_message(self):
-        data = bytearray()
-        while True:
-            byte = self.reader.read(1)
-            if not byte:
-                raise Failure("the browser closed its pipe")
-            if byte == b"\0":
-                return bytes(data)
-            data += byte
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
-        if "exceptionDetails" in result:
-            raise Failure(f"page script failed: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
-    def open(self, url):
-        self.call("Page.navigate", url=url)
-        self.settle()
-
-    def settle(self, timeout=20):
-        """Waits until the viewer waits for a key with nothing on its way, or has ended."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            state = self.evaluate("document.getElementById('paginex')?.dataset.state || ''")
-            if state in ("waiting", "ended"):
-                return
-            time.sleep(0.02)
-        raise Failure("the page never came to rest")
-
-    def rows(self):
-        cells = self.evaluate("""JSON.stringify([...document.querySelectorAll('[data-row]')].map(
-            row => [row.textContent, [...row.children].map(span => [span.className, span.textContent.length])]))""")
-        return [(text, "".join(attributes_of(spans))) for text, spans in json.loads(cells)]
-
-    def type(self, script):
-        for token in tokens(script):
-            wait = re.fullmatch(r"\+(\d+)", token)
-            if wait:
-                time.sleep(int(wait.group(1)) * TICK_SECONDS)
-                continue
-            for event in key_events(token):
-                self.call("Input.dispatchKeyEvent", **event)
-
-    def close(self):
-        self.process.kill()
-        self.process.wait()
-
-
-def attributes_of(spans):
-    for classes, length in spans:
-        names = classes.split()
-        foreground = next(int(n[1:]) for n in names if n.startswith("f"))
-        background = next(int(n[1:]) for n in names if n.startswith("b"))
-        attribute = (0x80 if "k" in names else 0) | background << 4 | foreground
-        yield f"{attribute:02X}" * length
-
-
-# ------------------------------------------------------------------ key events
-
-NAMED = {
-    "esc": ("Escape", 27, None), "enter": ("Enter", 13, "\r"), "backspace": ("Backspace", 8, None),
-    "tab": ("Tab", 9, None), "up": ("ArrowUp", 38, None), "down": ("ArrowDown", 40, None),
-    "left": ("ArrowLeft", 37, None), "right": ("ArrowRight", 39, None),
-    "pgup": ("PageUp", 33, None), "pgdn": ("PageDown", 34, None), "home": ("Home", 36, None),
-    "end": ("End", 35, None), "ins": ("Insert", 45, None), "del": ("Delete", 46, None),
-    "space": (" ", 32, " "),
-}
-NAMED.update({f"f{n}": (f"F{n}", 111 + n, None) for n in range(1, 11)})
-
-
-def tokens(script):
-    return re.findall(r'"(?:[^"\\]|\\.)*"|\S+', script)
-
-
-def key_events(token):
-    """The key events a person typing the token makes."""
-    if token.startswith('"'):
-        return [event for c in re.sub(r'\\(["\\])', r"\1", token[1:-1]) for event in key_events(c)]
-    modified = re.fullmatch(r"(?i)(ctrl|alt)\+([a-z])", token)
-    if modified:
-        letter = modified.group(2).lower()
-        modifiers = 2 if modified.group(1).lower() == "ctrl" else 1
-        return press(letter, "Key" + letter.upper(), ord(letter.upper()), None, modifiers)
-    if len(token) == 1:
-        code = "Key" + token.upper() if token.isalpha() else ("Digit" + token if token.isdigit() else "")
-        return press(token, code, ord(token.upper()) if token.isalnum() else 0, token, 0)
-    key, virtual_key, text = NAMED[token.lower()]
-    return press(key, "Space" if key == " " else key, virtual_key, text, 0)
-
-
-def press(key, code, virtual_key, text, modifiers):
-    down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-            "windowsVirtualKeyCode": virtual_key, "modifiers": modifiers}
-    if text:
-        down["text"] = text
-    return [down, {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": virtual_key,
-                   "modifiers": modifiers}]
-
-
-# ------------------------------------------------------------------ the checks
 
 class Run:
     def __init__(self, paginex, chromium, work):
@@ -323,16 +169,42 @@ class Run:
 
     def auto_scrolls(self, browser):
         for name, before, ticks, after, pace in AUTO_SCROLLS:
-            spread = pace + 1
-            expected = [shot(self.paginex, self.pages[name], f"{before} +{t} {after}")
-                        for t in range(ticks - spread, ticks + spread + 1)]
             script = f"{before} +{ticks} {after}"
-            browser.open(self.url(name, self.fragment_for(script)))
-            self.expect(f"{name} #keys={script!r} (within {spread} ticks)", browser.rows(), expected)
-            browser.open(self.url(name))
-            browser.type(script)
+            # Key events travel one by one, a few milliseconds each, and the
+            # test's own sleep is not exact either: a few ticks more for them.
+            for spread, what, play in ((pace + 1, "#keys=", lambda: self.fragment_for(script)),
+                                       (pace + 4, "keys ", lambda: "")):
+                expected = [shot(self.paginex, self.pages[name], f"{before} +{t} {after}")
+                            for t in range(ticks - spread, ticks + spread + 1)]
+                browser.open(self.url(name, play()))
+                if not play():
+                    browser.type(script)
+                    browser.settle()
+                self.expect(f"{name} {what}{script!r} (within {spread} ticks)", browser.rows(), expected)
+
+    def page_controls(self, browser):
+        """#line=, the key bar, the wheel and a swipe, and a key the browser would take."""
+        doc = self.pages["doc"]
+        browser.open(self.url("doc", "#line=150"))
+        self.expect("doc #line=150", browser.rows(), [shot(self.paginex, doc, 'N "150" Enter')])
+        gestures = [
+            ("key bar PgDn PgDn F2", "PgDn PgDn F2",
+             lambda: [browser.click(f'[data-key="{k}"]') for k in ("PgDn", "PgDn", "F2")]),
+            ("wheel of 3 rows", "Down Down Down", lambda: browser.wheel(3)),
+            ("swipe of 2 rows", "Down Down", lambda: browser.swipe(2)),
+        ]
+        for what, script, act in gestures:
+            browser.open(self.url("doc"))
+            act()
             browser.settle()
-            self.expect(f"{name} keys {script!r} (within {spread} ticks)", browser.rows(), expected)
+            self.expect(f"doc {what}", browser.rows(), [shot(self.paginex, doc, script)])
+        # F5 would reload the page: the viewer takes it as the key of mark 5.
+        browser.open(self.url("doc"))
+        browser.evaluate("window.stayed = true")
+        browser.type("F5")
+        browser.settle()
+        self.expect("doc keys F5, the page kept", browser.rows() if browser.evaluate("window.stayed")
+                    else [], [shot(self.paginex, doc, "F5")])
 
     def download(self, browser, downloads):
         shot_dir = os.path.join(self.work, "shot")
@@ -407,6 +279,7 @@ def main():
     try:
         run.screens(browser)
         run.auto_scrolls(browser)
+        run.page_controls(browser)
         run.download(browser, downloads)
     finally:
         browser.close()

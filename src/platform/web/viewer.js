@@ -464,13 +464,19 @@
       for (let n = 0; n < Math.min(Math.abs(lines), 23); n++) keyboard.type(lines > 0 ? NAMED_KEYS.Down : NAMED_KEYS.Up);
       return lines * cellHeight();
     };
-    screenElement.addEventListener("touchstart", (event) => { swipeY = event.touches[0].clientY; }, { passive: true });
-    screenElement.addEventListener("touchmove", (event) => {
-      if (swipeY === null) return;
-      event.preventDefault();
-      swipeY -= moveLines(swipeY - event.touches[0].clientY);
-    }, { passive: false });
-    screenElement.addEventListener("touchend", () => { swipeY = null; });
+    // The finger's pointer is captured by the screen: the row under it is
+    // redrawn as it moves, and events aimed at a removed row reach no one.
+    screenElement.addEventListener("pointerdown", (event) => {
+      if (event.pointerType === "mouse") return;
+      screenElement.setPointerCapture(event.pointerId);
+      swipeY = event.clientY;
+    });
+    screenElement.addEventListener("pointermove", (event) => {
+      if (swipeY !== null) swipeY -= moveLines(swipeY - event.clientY);
+    });
+    for (const ending of ["pointerup", "pointercancel"]) {
+      screenElement.addEventListener(ending, () => { swipeY = null; });
+    }
     screenElement.addEventListener("wheel", (event) => {
       event.preventDefault();
       wheel += event.deltaMode === 1 ? event.deltaY * cellHeight() : event.deltaY;

@@ -1,0 +1,192 @@
+"""Headless Chromium driven through the DevTools protocol on a pipe, with
+key events as a person typing a key script makes them. No package is needed
+beyond Python and the browser."""
+import json
+import os
+import re
+import subprocess
+import time
+
+TICK_SECONDS = 65536 / 1193180
+
+
+class Failure(Exception):
+    pass
+
+
+class Browser:
+    """Headless Chromium driven through the DevTools protocol on a pipe."""
+
+    def __init__(self, chromium, profile, downloads):
+        to_browser = os.pipe()
+        from_browser = os.pipe()
+        arguments = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--remote-debugging-pipe", f"--user-data-dir={profile}",
+                     "about:blank"]
+        if os.geteuid() == 0:
+            arguments.insert(1, "--no-sandbox")
+
+        def pipes_as_3_and_4():
+            reading, writing = os.dup(to_browser[0]), os.dup(from_browser[1])
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+
+        # Pipes are not inherited; only the two copies made in the child are.
+        self.process = subprocess.Popen(arguments, preexec_fn=pipes_as_3_and_4, close_fds=False,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(to_browser[0])
+        os.close(from_browser[1])
+        self.writer = os.fdopen(to_browser[1], "wb")
+        self.reader = os.fdopen(from_browser[0], "rb")
+        self.next_id = 0
+        self.session = None
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if self.session:
+            message["sessionId"] = self.session
+        self.writer.write(json.dumps(message).encode() + b"\0")
+        self.writer.flush()
+        while True:
+            answer = json.loads(self.read_message())
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise Failure(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+
+    def read_message(self):
+        data = bytearray()
+        while True:
+            byte = self.reader.read(1)
+            if not byte:
+                raise Failure("the browser closed its pipe")
+            if byte == b"\0":
+                return bytes(data)
+            data += byte
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise Failure(f"page script failed: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+        self.settle()
+
+    def settle(self, timeout=20):
+        """Waits until the viewer waits for a key with nothing on its way, or has ended."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            state = self.evaluate("document.getElementById('paginex')?.dataset.state || ''")
+            if state in ("waiting", "ended"):
+                return
+            time.sleep(0.02)
+        raise Failure("the page never came to rest")
+
+    def rows(self):
+        cells = self.evaluate("""JSON.stringify([...document.querySelectorAll('[data-row]')].map(
+            row => [row.textContent, [...row.children].map(span => [span.className, span.textContent.length])]))""")
+        return [(text, "".join(attributes_of(spans))) for text, spans in json.loads(cells)]
+
+    def type(self, script):
+        for token in tokens(script):
+            wait = re.fullmatch(r"\+(\d+)", token)
+            if wait:
+                time.sleep(int(wait.group(1)) * TICK_SECONDS)
+                continue
+            for event in key_events(token):
+                self.call("Input.dispatchKeyEvent", **event)
+
+    def box(self, selector):
+        """The element's rectangle in the page: x, y, width, height."""
+        return self.evaluate(f"""(() => {{ const r = document.querySelector({json.dumps(selector)})
+            .getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; }})()""")
+
+    def click(self, selector):
+        x, y, width, height = self.box(selector)
+        point = {"x": x + width / 2, "y": y + height / 2, "button": "left", "clickCount": 1}
+        self.call("Input.dispatchMouseEvent", type="mousePressed", **point)
+        self.call("Input.dispatchMouseEvent", type="mouseReleased", **point)
+
+    def wheel(self, rows):
+        """Turns the wheel over the screen by the height of `rows` rows."""
+        x, y, width, height = self.box(".screen")
+        self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x + width / 2, y=y + height / 2,
+                  deltaX=0, deltaY=(rows + 0.5) * height / 25)
+
+    def swipe(self, rows):
+        """Moves a finger up the screen by the height of `rows` rows."""
+        x, y, width, height = self.box(".screen")
+        start = y + height * 0.8
+        end = start - (rows + 0.5) * height / 25
+        steps = [("touchStart", start)] + [("touchMove", start + (end - start) * k / 8) for k in range(1, 9)]
+        for kind, at in steps:
+            self.call("Input.dispatchTouchEvent", type=kind, touchPoints=[{"x": x + width / 2, "y": at}])
+            time.sleep(0.02)  # a finger takes its time; moves sent at once are coalesced
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def attributes_of(spans):
+    for classes, length in spans:
+        names = classes.split()
+        foreground = next(int(n[1:]) for n in names if n.startswith("f"))
+        background = next(int(n[1:]) for n in names if n.startswith("b"))
+        attribute = (0x80 if "k" in names else 0) | background << 4 | foreground
+        yield f"{attribute:02X}" * length
+
+
+# ------------------------------------------------------------------ the checks
+
+
+# ------------------------------------------------------------------ key events
+
+NAMED = {
+    "esc": ("Escape", 27, None), "enter": ("Enter", 13, "\r"), "backspace": ("Backspace", 8, None),
+    "tab": ("Tab", 9, None), "up": ("ArrowUp", 38, None), "down": ("ArrowDown", 40, None),
+    "left": ("ArrowLeft", 37, None), "right": ("ArrowRight", 39, None),
+    "pgup": ("PageUp", 33, None), "pgdn": ("PageDown", 34, None), "home": ("Home", 36, None),
+    "end": ("End", 35, None), "ins": ("Insert", 45, None), "del": ("Delete", 46, None),
+    "space": (" ", 32, " "),
+}
+NAMED.update({f"f{n}": (f"F{n}", 111 + n, None) for n in range(1, 11)})
+
+
+def tokens(script):
+    return re.findall(r'"(?:[^"\\]|\\.)*"|\S+', script)
+
+
+def key_events(token):
+    """The key events a person typing the token makes."""
+    if token.startswith('"'):
+        return [event for c in re.sub(r'\\(["\\])', r"\1", token[1:-1]) for event in key_events(c)]
+    modified = re.fullmatch(r"(?i)(ctrl|alt)\+([a-z])", token)
+    if modified:
+        letter = modified.group(2).lower()
+        modifiers = 2 if modified.group(1).lower() == "ctrl" else 1
+        return press(letter, "Key" + letter.upper(), ord(letter.upper()), None, modifiers)
+    if len(token) == 1:
+        code = "Key" + token.upper() if token.isalpha() else ("Digit" + token if token.isdigit() else "")
+        return press(token, code, ord(token.upper()) if token.isalnum() else 0, token, 0)
+    key, virtual_key, text = NAMED[token.lower()]
+    return press(key, "Space" if key == " " else key, virtual_key, text, 0)
+
+
+def press(key, code, virtual_key, text, modifiers):
+    down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+            "windowsVirtualKeyCode": virtual_key, "modifiers": modifiers}
+    if text:
+        down["text"] = text
+    return [down, {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": virtual_key,
+                   "modifiers": modifiers}]
