@@ -201,7 +201,10 @@
   }
 
   // The cursor takes its cell's foreground colour, or it would vanish on
-  // the grey status row; off the screen it is not shown.
+  // the grey status row; off the screen it is not shown. It blinks for a
+  // while after each change and then stays: a page at rest draws nothing.
+  const CURSOR_BLINKS_MS = 5000;
+  let cursorRest = 0;
   function drawCursor(position, cells) {
     const row = position >> 8;
     const column = position & 0xFF;
@@ -210,7 +213,9 @@
     if (!visible) return;
     cursorElement.style.setProperty("--row", row);
     cursorElement.style.setProperty("--column", column);
-    cursorElement.className = `cursor f${(cells[row * COLUMNS + column] >> 8) & 0x0F}`;
+    cursorElement.className = `cursor blinking f${(cells[row * COLUMNS + column] >> 8) & 0x0F}`;
+    clearTimeout(cursorRest);
+    cursorRest = setTimeout(() => cursorElement.classList.remove("blinking"), CURSOR_BLINKS_MS);
   }
 
   // The whole page fits the window, the key bar below it.
