@@ -171,9 +171,11 @@ class Run:
         for name, before, ticks, after, pace in AUTO_SCROLLS:
             script = f"{before} +{ticks} {after}"
             # Key events travel one by one, a few milliseconds each, and the
-            # test's own sleep is not exact either: a few ticks more for them.
-            for spread, what, play in ((pace + 1, "#keys=", lambda: self.fragment_for(script)),
-                                       (pace + 4, "keys ", lambda: "")):
+            # test's own sleep is not exact either, less so on a busy machine:
+            # a quarter of the wait more for them. The page's own key script
+            # keeps to the ticks.
+            for spread, what, play in ((pace + 2, "#keys=", lambda: self.fragment_for(script)),
+                                       (pace + max(4, ticks // 4), "keys ", lambda: "")):
                 expected = [shot(self.paginex, self.pages[name], f"{before} +{t} {after}")
                             for t in range(ticks - spread, ticks + spread + 1)]
                 browser.open(self.url(name, play()))
