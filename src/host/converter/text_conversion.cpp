@@ -146,11 +146,24 @@ struct Unit {
 
 using Line = std::vector<Unit>;
 
-struct Missing {
+// A character of the input and where it stands.
+struct Sighting {
   char32_t character;
   std::size_t line;
   std::size_t column;
 };
+
+// One refusal for all the characters code page 437 lacks, naming a few.
+std::string MissingRefusal(const std::vector<Sighting>& missing) {
+  std::string refusal = "no code page 437 byte for ";
+  const std::size_t listed = std::min(missing.size(), kListedCharacters);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) refusal += i + 1 == listed && listed == missing.size() ? " and " : ", ";
+    refusal += Named(missing[i].character) + " at " + At(missing[i].line, missing[i].column);
+  }
+  if (missing.size() > listed) refusal += " and " + std::to_string(missing.size() - listed) + " more";
+  return refusal + "; --substitute replaces such characters with look-alikes or \"?\"";
+}
 
 // Reads the input into lines of units, refusing what is not a text.
 class Reader {
@@ -158,12 +171,12 @@ class Reader {
   Reader(std::span<const uint8_t> input, const ConversionOptions& options)
       : input_(input), options_(options) {}
 
-  // Empty on success; then Lines() holds the text.
+  // Empty on success; then Lines() holds the text. The characters code page
+  // 437 lacks are all refused together, a few of them named.
   std::string Read();
   std::vector<Line>& Lines() { return lines_; }
   std::size_t Substituted() const { return substituted_; }
-  const std::vector<Missing>& MissingCharacters() const { return missing_; }
-  const Missing& FirstSubstituted() const { return first_substituted_; }
+  const Sighting& FirstSubstituted() const { return first_substituted_; }
 
  private:
   std::string ReadCharacter(std::size_t& position);
@@ -182,16 +195,16 @@ class Reader {
   std::size_t line_ = 1;
   std::size_t column_ = 1;
   std::size_t substituted_ = 0;
-  Missing first_substituted_{};
-  std::vector<Missing> missing_;
+  Sighting first_substituted_{};
+  std::vector<Sighting> missing_;
 };
 
 // Where the first NUL byte stands, if there is one: a sure sign of a binary
 // file, told as such before anything else is found wrong with it.
-std::optional<Missing> FirstNul(std::span<const uint8_t> input, Encoding encoding) {
+std::optional<Sighting> FirstNul(std::span<const uint8_t> input, Encoding encoding) {
   const auto nul = std::ranges::find(input, uint8_t{0});
   if (nul == input.end()) return std::nullopt;
-  Missing at{0, 1, 1};
+  Sighting at{0, 1, 1};
   for (auto byte = input.begin(); byte != nul; ++byte) {
     const bool pair_end = *byte == kLF && byte != input.begin() && byte[-1] == kCR;
     if ((*byte == kCR || *byte == kLF) && !pair_end) {
@@ -215,7 +228,7 @@ std::string Reader::Read() {
   } else if (!input_.empty() && input_.back() == kEndOfFileMark) {
     input_ = input_.first(input_.size() - 1);
   }
-  if (const std::optional<Missing> nul = FirstNul(input_.subspan(position), options_.encoding)) {
+  if (const std::optional<Sighting> nul = FirstNul(input_.subspan(position), options_.encoding)) {
     return "not a text file: NUL byte at " + At(nul->line, nul->column);
   }
   lines_.assign(1, {});
@@ -236,6 +249,7 @@ std::string Reader::Read() {
   }
   // The last line end closed the last line; no empty line follows it.
   if (!line_open && lines_.size() > 1) lines_.pop_back();
+  if (!missing_.empty()) return MissingRefusal(missing_);
   return {};
 }
 
@@ -296,18 +310,8 @@ std::string Reader::AddUtf8Character(char32_t character) {
   return {};
 }
 
-std::string MissingRefusal(const std::vector<Missing>& missing) {
-  std::string refusal = "no code page 437 byte for ";
-  const std::size_t listed = std::min(missing.size(), kListedCharacters);
-  for (std::size_t i = 0; i < listed; ++i) {
-    if (i > 0) refusal += i + 1 == listed && listed == missing.size() ? " and " : ", ";
-    refusal += Named(missing[i].character) + " at " + At(missing[i].line, missing[i].column);
-  }
-  if (missing.size() > listed) refusal += " and " + std::to_string(missing.size() - listed) + " more";
-  return refusal + "; --substitute replaces such characters with look-alikes or \"?\"";
-}
 
-std::string SubstitutedWarning(std::size_t count, const Missing& first) {
+std::string SubstitutedWarning(std::size_t count, const Sighting& first) {
   return "replaced " + std::to_string(count) + (count == 1 ? " character" : " characters") +
          " that code page 437 lacks, the first " + Named(first.character) + " at " +
          At(first.line, first.column);
@@ -366,9 +370,6 @@ Conversion ConvertText(std::span<const uint8_t> input, const ConversionOptions& 
   Conversion result;
   Reader reader(input, options);
   result.refusal = reader.Read();
-  if (result.refusal.empty() && !reader.MissingCharacters().empty()) {
-    result.refusal = MissingRefusal(reader.MissingCharacters());
-  }
   if (!result.refusal.empty()) return result;
 
   std::vector<std::size_t> long_lines;
@@ -413,12 +414,9 @@ ConvertedLine ConvertLine(std::string_view utf8, bool substitute) {
   options.substitute = substitute;
   Reader reader(std::span(bytes, utf8.size()), options);
   result.refusal = reader.Read();
-  if (result.refusal.empty() && !reader.MissingCharacters().empty()) {
-    result.refusal = MissingRefusal(reader.MissingCharacters());
-  }
   if (result.refusal.empty() && reader.Lines().size() > 1) result.refusal = "holds a line end";
   if (!result.refusal.empty()) return result;
-  for (const Unit& unit : reader.Lines().front()) result.bytes.push_back(unit.tab ? kTab : unit.byte);
+  result.bytes = BytesOf(reader.Lines().front());
   return result;
 }
 
