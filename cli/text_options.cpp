@@ -34,6 +34,8 @@ Applied SetTabSize(std::string_view value, converter::ConversionOptions& convers
 }  // namespace
 
 const char kTextOptionsHelp[] =
+    "\n"
+    "Text options:\n"
     "  --encoding NAME     utf8 (the default): each character becomes the code page\n"
     "                      437 byte of its glyph; cp437: the bytes are taken as\n"
     "                      they are\n"

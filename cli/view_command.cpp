@@ -31,9 +31,7 @@ constexpr char kHelp[] =
     "  --help     show this help\n"
     "  --version  show the version of paginex\n"
     "\n"
-    "paginex help lists the other subcommands.\n"
-    "\n"
-    "Text options:\n";
+    "paginex help lists the other subcommands.\n";
 
 struct ViewArguments {
   std::optional<std::string> image;  // none: the bundled manual
