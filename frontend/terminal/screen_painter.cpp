@@ -518,9 +518,12 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
 
 bool ScreenPainter::PenShows(const Look& look) const {
   if (!t_.pen_known) return false;
-  if (!IsBlank(look) || look.Style().reverse) return t_.pen == look.Style();
-  return t_.pen.background == look.Style().background && t_.pen.underline == look.Style().underline &&
-         !t_.pen.reverse;
+  constexpr uint32_t kStyleBits = ~uint32_t{0xFF};
+  // What shows on a blank: the background, an underline, reverse video.
+  constexpr uint32_t kBlankBits = uint32_t{0x1FF} << 17 | uint32_t{1} << 28 | uint32_t{1} << 29;
+  const bool reverse = (look.code >> 29 & 1) != 0;
+  if (!IsBlank(look) || reverse) return (look.code & kStyleBits) == (t_.pen_code & kStyleBits);
+  return (look.code & kBlankBits) == (t_.pen_code & kBlankBits);
 }
 
 void ScreenPainter::SetPen(const CellStyle& style, std::string& out) {
@@ -544,6 +547,7 @@ void ScreenPainter::SetPen(const CellStyle& style, std::string& out) {
   }
   out += MergedSgr(sgr);
   t_.pen = style;
+  t_.pen_code = Look::Of(0, style).code;
   t_.pen_known = true;
 }
 
@@ -662,6 +666,7 @@ void ScreenPainter::ShowCursor(bool visible, std::string& out) {
 void ScreenPainter::Release(std::string& out) {
   out += strings_.attributes_off;
   t_.pen = DefaultStyle();
+  t_.pen_code = Look::Of(0, t_.pen).code;
   t_.pen_known = true;
   UseTextRegion(false, out);
   out += strings_.keypad_off;
@@ -710,6 +715,7 @@ void ScreenPainter::DrawOnNormalScreen(const Cells& cells, std::string& out) {
   out += strings_.line_start;
   out += strings_.attributes_off;
   t_.pen = DefaultStyle();
+  t_.pen_code = Look::Of(0, t_.pen).code;
 }
 
 std::string ScreenPainter::Restoring() const {

@@ -145,6 +145,7 @@ class ScreenPainter {
   // try two ways of painting and keep the shorter.
   struct Tracked {
     CellStyle pen;  // the colours and attributes the next character gets
+    uint32_t pen_code = 0;  // the pen as a look's code, for quick comparison
     bool pen_known = false;
     // Where the cursor stands; column kColumns after the last column was
     // written, until the next character or a carriage return (deferred wrap).
