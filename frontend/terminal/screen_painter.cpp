@@ -106,6 +106,9 @@ ScreenPainter::ScreenPainter(TerminalStrings strings, ColourDepth depth,
     }
     blank_looks_[attribute] = Look::Of(kBlank, blank);
   }
+  for (int character = 0; character < 256; ++character) {
+    glyph_sizes_[character] = static_cast<uint8_t>(glyphs_[character].size());
+  }
 }
 
 void ScreenPainter::SetWindow(int rows, int columns) {
@@ -425,7 +428,7 @@ int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wa
   for (int column = first; column < kColumns; ++column) {
     const Look& now = column < erase_at ? shown_[base + column] : erased;
     const bool draw = !(now == wanted[base + column]);
-    if (draw) cost += static_cast<int>(glyphs_[wanted[base + column].Character()].size());
+    if (draw) cost += glyph_sizes_[wanted[base + column].Character()];
     if (draw && !drawing) cost += kMove;
     drawing = draw;
   }
@@ -470,7 +473,7 @@ void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, s
       rewrite = true;
       for (int c = t_.column; c < column && rewrite; ++c) {
         rewrite = PenShows(wanted[base + c]);
-        bytes += glyphs_[wanted[base + c].Character()].size();
+        bytes += glyph_sizes_[wanted[base + c].Character()];
       }
       rewrite = rewrite && bytes <= CheapestMove(row, column).Size();
     }
