@@ -207,6 +207,12 @@ class Run:
         browser.settle()
         self.expect("doc keys F5, the page kept", browser.rows() if browser.evaluate("window.stayed")
                     else [], [shot(self.paginex, doc, "F5")])
+        # After Esc the document has ended; Enter starts it again.
+        browser.type("Esc")
+        browser.settle()
+        browser.type("Enter")
+        browser.settle()
+        self.expect("doc keys Esc Enter, started again", browser.rows(), [shot(self.paginex, doc, "")])
 
     def download(self, browser, downloads):
         shot_dir = os.path.join(self.work, "shot")

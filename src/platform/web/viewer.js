@@ -444,12 +444,18 @@
   }
 
   function listen() {
+    // Once the document has ended the keys are the browser's again, but
+    // for Enter, which starts it anew.
     screenElement.addEventListener("keydown", (event) => {
-      const pcKey = pcKeyOf(event);
+      const ended = !endedNote.hidden;
+      const pcKey = ended ? null : pcKeyOf(event);
+      if (ended && event.key === "Enter") {
+        event.preventDefault();
+        start([]);
+      }
       if (!pcKey) return;
       event.preventDefault();
-      if (endedNote.hidden) keyboard.type(pcKey);
-      else if (event.key === "Enter") start([]);
+      keyboard.type(pcKey);
     });
     screenElement.addEventListener("pointerdown", () => screenElement.focus());
     for (const button of page.querySelectorAll(".keybar button")) {
