@@ -75,7 +75,7 @@ class BuildCommand : public ::testing::Test {
 
   // paginex with `args`, its standard input from `input` (none: /dev/null).
   ToolRun Tool(const std::vector<std::string>& args, const std::string& input = "/dev/null") const {
-    std::vector<std::string> argv_text = {PAGINEX_TOOL};
+    std::vector<std::string> argv_text = {PAGINEX_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
@@ -89,7 +89,7 @@ class BuildCommand : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, PAGINEX_TOOL, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, PAGINEX_BINARY, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     int status = 0;

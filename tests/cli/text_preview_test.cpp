@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/tmux_pane.h"
+#include "support/tmux_pane.h"
 
 namespace paginex {
 namespace {

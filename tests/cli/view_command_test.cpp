@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/image/image_file.h"
-#include "terminal/tmux_pane.h"
+#include "support/tmux_pane.h"
 
 namespace paginex {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/tmux_pane.h"
+#include "support/tmux_pane.h"
 
 #include <unistd.h>
 

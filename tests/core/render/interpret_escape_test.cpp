@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/renderer.h"
-#include "viewer/hand_made_segment.h"
+#include "support/hand_made_segment.h"
 #include "support/case_name.h"
 
 namespace paginex {

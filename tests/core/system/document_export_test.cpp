@@ -16,7 +16,7 @@
 
 #include "support/test_documents.h"
 #include "support/viewer_harness.h"
-#include "system/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace paginex {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "viewer/hand_made_segment.h"
+#include "support/hand_made_segment.h"
 #include "viewer/navigation.h"
 #include "support/case_name.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/script/script_host.h"
-#include "fuzz/viewer_fuzz_input.h"
+#include "core/viewer/viewer_fuzz_input.h"
 #include "host/image/image_file.h"
 #include "platform/pc/emulated_pc.h"
 #include "viewer/viewer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/script/key_script.h"
-#include "fuzz/viewer_fuzz_input.h"
+#include "core/viewer/viewer_fuzz_input.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/cp437/cp437.h"
-#include "terminal/tmux_pane.h"
+#include "support/tmux_pane.h"
 #include "support/case_name.h"
 
 namespace paginex {

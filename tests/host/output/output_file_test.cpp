@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "system/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace paginex {
 namespace {

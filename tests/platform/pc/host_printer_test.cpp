@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc/emulated_pc.h"
-#include "system/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace paginex {
 namespace {
