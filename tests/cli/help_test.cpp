@@ -13,6 +13,7 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "paginex shot: unknown option '--colour' (see paginex shot --help)\n"},
         UnknownOptionCase{"Help", "help --colour",
                           "paginex help: unknown option '--colour' (see paginex help --help)\n"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace paginex

@@ -16,11 +16,10 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr int kStatusRow = 24;
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 // One scripted run of the bundled manual.
 class ManualRun {
@@ -127,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"F4", "F4", "4  escapes", "Escapes: colours, marks and tildes"},
                       SectionCase{"F5", "F5", "5  directives", "Directives"},
                       SectionCase{"F7", "F7", "7  paginex on Linux", "paginex on Linux"}),
-    CaseName);
+    CaseName());
 
 // ---------------------------------------------------------------- the escapes
 
@@ -164,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"Brace", "~{braces}", "{braces}", 0x1F},
                       EscapeCase{"DigitAlone", "~4u", "4u", 0x1F},
                       EscapeCase{"LoneTilde", "~q", "~q", 0x1F}),
-    CaseName);
+    CaseName());
 
 // ---------------------------------------------------------------- the directives
 

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"ThreeLines", 0, 3}, RingCase{"FiveLines", 0, 5},
                       RingCase{"FortyLines", 0, 40},
                       RingCase{"AfterThreeHundredMoves", 300, 7}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    CaseName());
 
 TEST(EndlessLoops, GoRoundOnceATickUntilEscArrives) {
   ViewerRun run("~/Tloop\n" + Lines(2, 40), "+10 Esc");

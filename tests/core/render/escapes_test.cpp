@@ -12,6 +12,7 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Document;
@@ -19,8 +20,6 @@ using testing::RunOptions;
 using testing::ViewerRun;
 
 constexpr uint8_t kStored = 0x07;  // the documents' stored attribute
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 RunOptions Stored() {
   RunOptions options;
@@ -78,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Past the 80th column nothing is interpreted, not even a pair.
         LineCase{"PairPastTheRowIgnored", std::string(80, 'a') + "~4Eb", std::string(80, 'a'),
                  {{2, 0, kStored}}}),
-    CaseName);
+    CaseName());
 
 // The colour a pair sets is one running value: it colours the rest of the
 // page, and the next display cycle blanks and draws in it.
@@ -140,7 +139,7 @@ TEST_P(PairBeforeColumnOffsetTest, TakesEffectOnlyWhenDrawn) {
 INSTANTIATE_TEST_SUITE_P(Offsets, PairBeforeColumnOffsetTest,
                          ::testing::Values(OffsetCase{"PassedOver", "~4E~#1tail", kStored},
                                            OffsetCase{"Drawn", "~#1~4Etail", 0x4E}),
-                         CaseName);
+                         CaseName());
 
 // Home applies a leading pair again; without one, the text area is cleared
 // in whatever the last drawing left.
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HomeCase{"NoLeadingPairAtStart", "first\nsecond\n~1Fthird\n", "", kStored},
                       HomeCase{"NoLeadingPairAfterHome", "first\nsecond\n~1Fthird\n", "Home", 0x1F},
                       HomeCase{"LeadingTildeWithoutPair", "~Gfirst\n~1Fthird\n", "Home", 0x1F}),
-    CaseName);
+    CaseName());
 
 }  // namespace
 }  // namespace paginex

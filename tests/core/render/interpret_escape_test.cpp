@@ -11,12 +11,12 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::HandMadeSegment;
 
 // Names a parameterised test after its case.
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 using Kind = EscapeAnswer::Kind;
 
 constexpr uint8_t kStartAttribute = 0x07;
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"BeforeCR", "\r\n", Kind::kShow, '~', 0, kStartAttribute},
         EscapeCase{"BeforeLF", "\n", Kind::kShow, '~', 0, kStartAttribute},
         EscapeCase{"BeforeBlank", " x", Kind::kShow, '~', 0, kStartAttribute}),
-    CaseName);
+    CaseName());
 
 // Stands in for the directives: records what it is handed, reads one more
 // byte and abandons the drawing.

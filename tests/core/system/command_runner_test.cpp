@@ -17,11 +17,10 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr char kContinue[] = "Press any key to continue.......";
-
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 // Records the programs asked for, prints `child_output` as the child would
 // (through DOS, at the cursor), and types a key whenever the viewer waits
@@ -147,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                  124},
         TailCase{"LongestCommandWhole", "{" + std::string(123, 'y') + "}",
                  "/C " + std::string(123, 'y'), 124}),
-    CaseName);
+    CaseName());
 
 TEST(CommandRunner, WithoutABraceNothingIsRunOrShown) {
   Runner run("abc}");
@@ -256,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComspecCase{"EmptyEnvironment", {}, std::nullopt},
         ComspecCase{"EqualsAtOffset254", ComspecEqualsAt(254), "/bin/sh"},
         ComspecCase{"EqualsAtOffset255", ComspecEqualsAt(255), std::nullopt}),
-    CaseName);
+    CaseName());
 
 // --- The memory kept while the command runs ---
 

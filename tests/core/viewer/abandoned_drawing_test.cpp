@@ -29,6 +29,7 @@ class ViewerTestAccess {
 
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
@@ -36,8 +37,6 @@ using testing::Document;
 using testing::StatusRowNumber;
 
 constexpr int kEveryTime = -1;
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 // "~/A" abandons the drawing with `follow_up`, the first `times` times it is
 // drawn (or every time); any other directive is passed over.
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbandonCase{"LineUpAfterPgDn", 30, "PgDn", FollowUp::kLineUp, 1, 22},
         AbandonCase{"LineUpUntilTheLineLeaves", 30, "PgDn", FollowUp::kLineUp, kEveryTime, 7},
         AbandonCase{"GoTopAfterPgDn", 30, "PgDn", FollowUp::kGoTop, 1, 0}),
-    CaseName);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     FromAnEnteringLine, AbandonedDrawingTest,
@@ -145,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbandonCase{"DownThenLineDown", 23, "Down", FollowUp::kLineDown, 1, 2},
         // F1 jumps to line 31 (index); Up brings line 30 in on row 1.
         AbandonCase{"UpThenLineUp", 30, "F1 Up", FollowUp::kLineUp, 1, 29}),
-    CaseName);
+    CaseName());
 
 TEST(AbandonedDrawingGoTopTest, ResetsTheColumnOffset) {
   const std::string text = Document(60, {{30, "Line 31" + std::string(20, ' ') + "~/A"}});

@@ -18,6 +18,7 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
@@ -26,8 +27,6 @@ using testing::Repeat;
 using testing::RunOptions;
 using testing::StatusRowNumber;
 using testing::ViewerRun;
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 const std::string kLong = Document(1000);  // the last page begins at index 977
 
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // From tick 5 the steps come at 8, 16, 24 and 32.
         ScrollCase{"FirstStepAtTheNextMultiple", kLong, "Ctrl+S +20", 5, 4, 32, 1, 0},
         ScrollCase{"KeyEndsItAndTheStatusRowCatchesUp", kLong, "Ctrl+S +40 Enter", 0, 5, 40, 6, 0}),
-    CaseName);
+    CaseName());
 
 // Ins halves the period down to 1, Del doubles it up to 256; the keypad's 0
 // and decimal point carry the same scan codes and act alike.
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         // At 256 ticks, Ins typed at once still waits for the first step.
         ScrollCase{"LongWaitIsNotCutShort", kLong, "Ctrl+S " + Repeat("Del", 5) + "+10 Ins +10", 0,
                    1, 256, 1, 0}),
-    CaseName);
+    CaseName());
 
 // Every start is at 8 ticks: eight lines at 2 ticks, then Ctrl+S (or U) ends
 // the loop and starts it again, and the next two steps are 8 ticks apart.
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScrollCase{"CtrlSStartsAgainAtEight", kLong, "Ctrl+S Ins Ins +16 Ctrl+S +16", 0, 10, 32, 9, 0},
         ScrollCase{"UStartsAgainAtEight", kLong, "End U Ins Ins +16 U +16", 0, 967, 32, 970, 0}),
-    CaseName);
+    CaseName());
 
 // The count's reset to 0 at midnight ends a wait: with 8 ticks by the low
 // word's change, and with 256 ticks, where the low word's masked value is 0
@@ -132,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"StepsGoOnFromZero", kLong, "Ctrl+S +11", kTicksPerDay - 3, 2, 8, 1, 0},
         ScrollCase{"HighWordChangeEndsTheWait", kLong, "Ctrl+S " + Repeat("Del", 5) + "+171",
                    kTicksPerDay - 171, 1, 0, 1, 0}),
-    CaseName);
+    CaseName());
 
 // The keys between steps, and the pause.
 class KeyTest : public ::testing::TestWithParam<ScrollCase> {};
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"KeypadZeroInThePauseEndsIt", kLong, "Ctrl+S +20 Space +8 Pad0 +16", 0, 3, 44, 4, 0},
         // The ending key is a command of its own: Down after the step at 16.
         ScrollCase{"EndingKeyIsTheNextCommand", kLong, "Ctrl+S +16 Down +16", 0, 3, 32, 4, 0}),
-    CaseName);
+    CaseName());
 
 TEST(AutoScrollKeys, EscInThePauseQuits) {
   ViewerRun run(kLong, "Ctrl+S +20 Space +20 Esc");
@@ -200,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"UpwardAtTheTopEndsAtItsFirstStep", kLong, "U +20", 0, 0, 20, 1, 0},
         ScrollCase{"OneScreenDownwardNeverMoves", Document(23), "Ctrl+S +43", 0, 0, 48, 1, 0},
         ScrollCase{"OneScreenUpwardEndsAtOnce", Document(23), "U +43", 0, 0, 43, 1, 0}),
-    CaseName);
+    CaseName());
 
 // Lines drawn by the steps raise requests: the request bytes are looked at
 // after every step. Line 31 (index 30) enters at the eighth step, tick 64.
@@ -227,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The jump waits for the loop's end and comes before the key is read.
         ScrollCase{"MarkJumpAfterTheLoop", Document(1000, {{30, "~/5"}, {499, "~#5Line 500"}}),
                    "Ctrl+S +100 Enter", 0, 499, 104, 500, 0}),
-    CaseName);
+    CaseName());
 
 // A line that abandons the drawing ends the loop; its follow-up runs as it
 // came. A scroll started by a key is then over; one started by a request
@@ -244,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"RequestStartedScrollStartsAgainAtEight",
                    Document(1000, {{0, "~/SLine 1"}, {30, "~/T"}}), "Ins Ins +40", 0, 3, 40, 1,
                    kScrollDown}),
-    CaseName);
+    CaseName());
 
 // "~/P" on the first page locks the command keys, and "~/S" starts the
 // scroll: Ins, Del and Space still act in it, PgDn still ends it and is then

@@ -13,6 +13,7 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
@@ -20,8 +21,6 @@ using testing::Document;
 using testing::StatusColNumber;
 using testing::StatusRowNumber;
 using testing::ViewerRun;
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 struct JumpCase {
   const char* name;
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"OnlyMarkFoundAgain", 30, {{7, "~#2only"}}, "F2 F2", 7, 0},
                       JumpCase{"F10IsMarkZero", 30, {{20, "x~#0zero"}, {21, "~#1one"}}, "F10", 20, 1},
                       JumpCase{"MissingMarkKeepsTheView", 30, {{20, "~#1one"}}, "PgDn Right F9", 7, 20}),
-    CaseName);
+    CaseName());
 
 // A mark at or before the view's first byte on the top line comes only
 // after every other line.
@@ -82,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         // step; the skip does not run on into the next line.
         JumpCase{"ShortTopLineWithOffset", 30, {{0, "ab"}, {1, std::string(20, '.') + "~#1"}},
                  "Right F1", 1, 20}),
-    CaseName);
+    CaseName());
 
 TEST(JumpToMarkScreenTest, ViewBeginsAtTheMarkOnEveryRow) {
   ViewerRun run(Document(50, {{10, "Mark A ~#1 ten"}, {11, "0123456789abc"}}), "F1");

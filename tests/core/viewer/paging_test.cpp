@@ -11,6 +11,7 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Digits;
@@ -20,8 +21,6 @@ using testing::RunOptions;
 using testing::StatusColNumber;
 using testing::StatusRowNumber;
 using testing::ViewerRun;
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 // Rows 1 to 23 show "Line n" from line `top` on, as far as the document
 // goes, and are blank after its end.
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VerticalCase{"UpAtTheTop", 100, "Down Up Up", 0},
                       VerticalCase{"DownAtTheEnd", 100, "End Down", 77},
                       VerticalCase{"UpFromTheEnd", 100, "End Up", 76}),
-    CaseName);
+    CaseName());
 
 // A document of 23 lines or fewer never moves; one of 24 moves by one line.
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VerticalCase{"OneLineMorePgDn", 24, "PgDn", 1},
                       VerticalCase{"OneLineMoreEnd", 24, "End", 1},
                       VerticalCase{"OneLineMoreEndPgUp", 24, "End PgUp", 0}),
-    CaseName);
+    CaseName());
 
 // How a key ends shows in what it redraws. A pair on line 5 makes every
 // redraw of row 1 change its colour; with direct video on, drawing the
@@ -121,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"PgDnAtTheBottomDisplayCycle", "PgDn", true, true},
                       EndingCase{"LeftAtZeroDisplayCycle", "Left", true, true},
                       EndingCase{"EndDisplayCycle", "End", true, true}),
-    CaseName);
+    CaseName());
 
 // Sideways: steps of 20 between 0 and 1020. Line 1 is the alphabet over and
 // over, so the first cell shows the offset.
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"KeptByDown", "Right Down", 20, 1},
                       ShiftCase{"ResetByHome", "Right PgDn Home", 0, 0},
                       ShiftCase{"ResetByEnd", "Right End", 0, 37}),
-    CaseName);
+    CaseName());
 
 // The entering line of a one-line scroll is drawn from the same column as
 // the rows it joins; one shorter than the offset leaves its row blank.

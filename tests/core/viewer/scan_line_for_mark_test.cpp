@@ -10,12 +10,12 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::HandMadeSegment;
 
 // Names a parameterised test after its case.
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 constexpr int kNotFound = -1;
 
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkScanCase{"LFIsAnOrdinaryByte", "a\n~#1\r\n", '1', 5},
         MarkScanCase{"ColourPairIsPlainBytes", "~4E~#0\r\n", '0', 6},
         MarkScanCase{"DirectiveIsPlainBytes", "~/#~#9\r\n", '9', 6}),
-    CaseName);
+    CaseName());
 
 }  // namespace
 }  // namespace paginex

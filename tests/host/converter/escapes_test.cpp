@@ -12,9 +12,8 @@
 namespace paginex::converter {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown directive letter: the viewer swallows it"},
         ScanCase{"SlashAtLineEnd", "ab~/", EscapeKind::kDirective, 2, 2, "does nothing",
                  "a directive needs a letter after \"~/\""}),
-    CaseName);
+    CaseName());
 
 TEST(ScanEscapes, LeavesTildesThatAreShownAlone) {
   EXPECT_TRUE(ScanEscapes(Bytes("~z ~ ~G x~")).empty());

@@ -13,9 +13,8 @@
 namespace paginex::converter {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
-
-auto CaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 using namespace std::string_literals;
 
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"Hi\" - it's... ?!\r\n"},
         ConvertCase{"Cp437TakenAsItIs", "\x84\t\x01\xEF\xBB\xBF\r\n\x1A", Cp437(4),
                     "\x84   \x01\xEF\xBB\xBF\r\n"}),
-    CaseName);
+    CaseName());
 
 struct RefusalCase {
   std::string name;
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"GlyphOfALineEnd", "\u266a", {},
                     "no code page 437 byte for \"\u266a\" (U+266A) at line 1, column 1" +
                         kSubstituteHint}),
-    CaseName);
+    CaseName());
 
 TEST(ConvertText, SubstitutionIsCounted) {
   const Conversion conversion = Convert("ok\n\u201cq\u201d \u20ac", Substitute());

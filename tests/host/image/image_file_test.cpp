@@ -23,18 +23,11 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using ::testing::HasSubstr;
 using namespace std::string_literals;
-
-// Names parameterised cases after their `name` field.
-struct CaseName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-    return param.param.name;
-  }
-};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -658,7 +651,6 @@ TEST_F(ImageFileOnDisk, RefusesWhatCannotBeReadOrIsTooLarge) {
     EXPECT_EQ(loaded.error, c.error) << c.path;
   }
 }
-
 
 // A native program: some executable, then the image and its trailer.
 TEST_F(ImageFileOnDisk, LoadsTheImageANativeProgramCarries) {

@@ -20,11 +20,10 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using namespace std::chrono_literals;
-
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 struct ArgumentsCase {
   const char* name;
@@ -52,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsCase{"NoSwitch", " file.txt /x", {"file.txt /x"}},
                       ArgumentsCase{"SwitchGluedToText", "/Cdir", {"/Cdir"}},
                       ArgumentsCase{"Blank", "  ", {}}),
-    CaseName);
+    CaseName());
 
 struct Captured {
   ChildResult result;
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CapturedCase{"ExitCode", "echo x; exit 3", "x\n", 3},
                       CapturedCase{"EndedBySignal", "kill -9 $$", "", 128 + SIGKILL},
                       CapturedCase{"Nothing", "", "", 0}),
-    CaseName);
+    CaseName());
 
 TEST(CapturedRun, RunsInTheWorkingFolder) {
   const Captured run = RunCaptured("pwd -P");

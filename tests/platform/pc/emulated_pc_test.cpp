@@ -16,12 +16,12 @@
 namespace paginex {
 namespace {
 
+using ::paginex::testing::CaseName;
 using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 constexpr uint16_t kBlankCell = 0x0720;
 
 // Names a parameterised test after its case.
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 // Types the keys it is given when the keyboard runs dry, moves the clock one
 // tick per read and records the programs it is asked to run.
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"ClippedToTheScreen", true, 1, {22, 70, 200, 200}, "xy "},
         ScrollCase{"TopBelowBottomDoesNothing", true, 1, {6, 0, 5, 79}, ""},
         ScrollCase{"LeftRightOfRightDoesNothing", false, 0, {2, 30, 5, 29}, ""}),
-    CaseName);
+    CaseName());
 
 // --- Write character and attribute with a repeat count ---
 
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"ClippedAtTheScreenEnd", 24, 78, 5, 24 * 80 + 78, 2},
                       RepeatCase{"ZeroWritesNothing", 3, 10, 0, 0, 0},
                       RepeatCase{"CursorOffTheScreen", 25, 0, 5, 0, 0}),
-    CaseName);
+    CaseName());
 
 // --- Teletype output ---
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         TeletypeCase{"Backspace", 5, 0, "XY\bZ", 5, 2, {{5, "XZffff"}}, 0},
         TeletypeCase{"BackspaceStopsAtColumnZero", 5, 0, "\b\bX", 5, 1, {{5, "Xfffff"}}, 0},
         TeletypeCase{"WrapsAtColumn80", 5, 79, "XY", 6, 1, {{6, "Yggggg"}}, 0}),
-    CaseName);
+    CaseName());
 
 TEST_F(EmulatedPcTest, LineFeedOnTheLastRowScrollsInTheAttributeUnderTheCursor) {
   FillRowsWithLetters();
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, VideoModeTest,
                                            ModeCase{"Mono", 7, kMonoSegment},
                                            ModeCase{"Colour40", 1, kColourSegment},
                                            ModeCase{"Graphics", 0x13, kColourSegment}),
-                         CaseName);
+                         CaseName());
 
 TEST_F(EmulatedPcTest, StoresOutsideTheTextCellsAreIgnored) {
   pc.StoreVideoWord(kColourSegment, 3998, 0x1E41);  // the last cell
@@ -607,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A count past the 126 bytes a tail can hold reads no further.
                       ExecCase{"CountTooLarge", TailOf(200, std::string(126, 'x')),
                                std::string(126, 'x')}),
-    CaseName);
+    CaseName());
 
 // --- Terminate ---
 
