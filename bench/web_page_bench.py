@@ -118,6 +118,7 @@ def main():
         for pace, keys in ((8, "Ctrl+S"), (1, "Ctrl+S Ins Ins Ins")):
             browser.open(f"file://{page_path}?pace={pace}")
             browser.type(keys)
+            time.sleep(1)  # Ins speeds the pace up only after a step at the pace before
             start = top_line_number(browser)
             task, process = measure(browser, options.seconds)
             steps = top_line_number(browser) - start

@@ -42,10 +42,12 @@ class Browser:
         self.reader = os.fdopen(from_browser[0], "rb")
         self.next_id = 0
         self.session = None
+        self.requests = []  # every address the page asked for
         self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.call("Network.enable")
 
     def call(self, method, **params):
         self.next_id += 1
@@ -56,6 +58,8 @@ class Browser:
         self.writer.flush()
         while True:
             answer = json.loads(self.read_message())
+            if answer.get("method") == "Network.requestWillBeSent":
+                self.requests.append(answer["params"]["request"]["url"])
             if answer.get("id") == self.next_id:
                 if "error" in answer:
                     raise Failure(f"{method}: {answer['error']}")

@@ -234,6 +234,13 @@ class Run:
             self.failures.append(f"FAIL T's download: {len(got or b'')} bytes, "
                                  f"the emulated PC wrote {len(want)}")
 
+    def offline(self, browser):
+        """The pages asked for nothing but themselves and the downloads they made."""
+        self.checks += 1
+        fetched = [url for url in browser.requests if not url.startswith(("file:", "blob:", "about:"))]
+        if fetched or not browser.requests:
+            self.failures.append(f"FAIL the pages asked the network for {fetched}")
+
     def dump_dom(self, profile):
         """`chromium --headless --dump-dom` alone gives the rows of #keys=PgDn."""
         arguments = [self.chromium, "--headless", "--disable-gpu", f"--user-data-dir={profile}",
@@ -289,12 +296,14 @@ def main():
         run.auto_scrolls(browser)
         run.page_controls(browser)
         run.download(browser, downloads)
+        run.offline(browser)
     finally:
         browser.close()
     run.dump_dom(tempfile.mkdtemp(dir=work))
     for failure in run.failures:
         print(failure)
-    print(f"{run.checks - len(run.failures)} of {run.checks} screens agree with paginex shot")
+    print(f"{run.checks - len(run.failures)} of {run.checks} checks passed (screens against paginex shot,"
+          " the download, the network)")
     return 1 if run.failures else 0
 
 
