@@ -475,7 +475,9 @@ void ScreenPainter::PaintCells(int row, int from, int to, const Looks& wanted, s
         rewrite = PenShows(wanted[base + c]);
         bytes += glyph_sizes_[wanted[base + c].Character()];
       }
-      rewrite = rewrite && bytes <= CheapestMove(row, column).Size();
+      // No move is shorter than three bytes but a carriage return.
+      constexpr size_t kShortestMove = 3;
+      rewrite = rewrite && (bytes < kShortestMove || bytes <= CheapestMove(row, column).Size());
     }
     if (rewrite) {
       for (int c = t_.column; c < column; ++c) PutCell(row, c, wanted[base + c], out);
