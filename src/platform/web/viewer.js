@@ -409,14 +409,19 @@
                                           (c) => c.charCodeAt(0));
 
   // #line=N opens the document at line N, as go to line does; #keys=SCRIPT
-  // plays a key script once the document has started. Both may be given,
-  // joined by "&".
+  // plays a key script once the document has started; #mode=7 shows it on
+  // the monochrome adapter. They may be joined by "&".
+  const COLOUR_MODE = 3;
+  const MONO_MODE = 7;
+  let videoMode = COLOUR_MODE;
   function fragmentKeys() {
     const keys = [];
     for (const part of location.hash.replace(/^#/, "").split("&")) {
       const [name, value = ""] = part.split(/=(.*)/s);
       const text = decodeURIComponent(value);
-      if (name === "line" && /^\d{1,4}$/.test(text)) {
+      if (name === "mode" && Number(text) === MONO_MODE) {
+        videoMode = MONO_MODE;
+      } else if (name === "line" && /^\d{1,4}$/.test(text)) {
         keys.push(typingKey("n"), ...[...text].map(typingKey), NAMED_KEYS.Enter);
       } else if (name === "keys") {
         try {
@@ -509,7 +514,8 @@
       endedNote.hidden = false;
       page.dataset.state = "ended";
     };
-    runViewer(module, image, 3).then(ended, (error) => {
+    screenElement.classList.toggle("mono", videoMode === MONO_MODE);
+    runViewer(module, image, videoMode).then(ended, (error) => {
       ended();
       console.error(error);
     });

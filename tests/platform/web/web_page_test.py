@@ -104,11 +104,11 @@ DOWNLOAD_SCRIPT = 'T "saved.txt" Enter'
 
 # ------------------------------------------------------------------ the shot
 
-def shot(paginex, page, script, cwd=None, safe=False):
+def shot(paginex, page, script, cwd=None, safe=False, mode=3):
     """The emulated PC's screen: 25 (text, attributes) rows."""
     def run(format_name):
-        result = subprocess.run([paginex, "shot", page, "--keys", script, "--format", format_name]
-                                + (["--safe"] if safe else []),
+        result = subprocess.run([paginex, "shot", page, "--keys", script, "--format", format_name,
+                                 "--mode", str(mode)] + (["--safe"] if safe else []),
                                 capture_output=True, cwd=cwd, check=True)
         return result.stdout.decode("utf-8").split("\n")[:25]
     return list(zip(run("text"), run("attrs")))
@@ -189,6 +189,9 @@ class Run:
         doc = self.pages["doc"]
         browser.open(self.url("doc", "#line=150"))
         self.expect("doc #line=150", browser.rows(), [shot(self.paginex, doc, 'N "150" Enter')])
+        browser.open(self.url("doc", "#mode=7&keys=PgDn%20s%20Down"))
+        self.expect("doc #mode=7&keys=PgDn s Down", browser.rows(),
+                    [shot(self.paginex, doc, "PgDn s Down", mode=7)])
         gestures = [
             ("key bar PgDn PgDn F2", "PgDn PgDn F2",
              lambda: [browser.click(f'[data-key="{k}"]') for k in ("PgDn", "PgDn", "F2")]),
