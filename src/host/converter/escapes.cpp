@@ -3,12 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "document/text_bytes.h"
 #include "host/converter/stored_text.h"
 
 namespace paginex::converter {
 namespace {
-
-constexpr uint8_t kTilde = '~';
 
 bool IsHexDigit(uint8_t byte) {
   return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F') || (byte >= 'a' && byte <= 'f');
@@ -21,7 +20,7 @@ uint8_t HexValue(uint8_t digit) {
 
 // The directives that read a braced text after their letter.
 bool ReadsBracedText(uint8_t letter) {
-  return letter == 'H' || letter == 'F' || letter == 'X' || letter == '{';
+  return letter == 'H' || letter == 'F' || letter == 'X' || letter == kOpenBrace;
 }
 
 // "~/" and its letter at `offset`; the letter is missing at the line end.
@@ -34,16 +33,16 @@ Escape ScanDirective(std::span<const uint8_t> line, std::size_t offset) {
   escape.length = 3;
   if (!ReadsBracedText(escape.value)) return escape;
   std::size_t at = offset + 3;
-  if (escape.value != '{') {
+  if (escape.value != kOpenBrace) {
     if (at >= line.size()) return escape;
-    escape.braced = line[at++] == '{';
+    escape.braced = line[at++] == kOpenBrace;
     escape.length = at - offset;
     if (!escape.braced) return escape;
   } else {
     escape.braced = true;
   }
   escape.text_offset = at;
-  while (at < line.size() && line[at] != '}') ++at;
+  while (at < line.size() && line[at] != kCloseBrace) ++at;
   escape.text_length = at - escape.text_offset;
   escape.closed = at < line.size();
   escape.length = at + (escape.closed ? 1 : 0) - offset;
@@ -57,11 +56,11 @@ bool ScanEscape(std::span<const uint8_t> line, std::size_t offset, Escape& escap
   const uint8_t next = line[offset + 1];
   if (next == kTilde) {
     escape = {EscapeKind::kLiteralTilde, offset, 2};
-  } else if (next == '{') {
+  } else if (next == kOpenBrace) {
     escape = {EscapeKind::kDroppedTilde, offset, 1};
-  } else if (next == '/') {
+  } else if (next == kSlash) {
     escape = ScanDirective(line, offset);
-  } else if (next == '#') {
+  } else if (next == kHash) {
     const bool has_mark = offset + 2 < line.size();
     escape = {EscapeKind::kMark, offset, has_mark ? 3u : 2u};
     if (has_mark) escape.value = line[offset + 2];

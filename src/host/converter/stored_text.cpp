@@ -1,15 +1,9 @@
 #include "host/converter/stored_text.h"
 
+#include "document/text_bytes.h"
 #include "host/cp437/cp437.h"
 
 namespace paginex::converter {
-namespace {
-
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kTilde = '~';
-
-}  // namespace
 
 std::string Cp437ToUtf8(std::span<const uint8_t> bytes) {
   std::string text;

@@ -5,18 +5,16 @@
 #include <optional>
 #include <string_view>
 
+#include "document/text_bytes.h"
 #include "host/converter/escapes.h"
 #include "host/cp437/cp437.h"
 
 namespace paginex::converter {
 namespace {
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kEndOfFileMark = 0x1A;  // ends many a DOS text file
-constexpr uint8_t kTilde = '~';
 constexpr char32_t kDelete = 0x7F;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
