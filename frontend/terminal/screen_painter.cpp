@@ -218,13 +218,25 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
 // to erase row by row: both ways are tried and the shorter is kept.
 void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::string& out) {
   int changed_rows = 0;
+  int blank_rows = 0;  // shown blank
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
-    changed_rows += std::equal(&wanted[row * kColumns], &wanted[(row + 1) * kColumns],
-                               &shown_[row * kColumns])
+    const Look* shown = &shown_[row * kColumns];
+    changed_rows += std::equal(&wanted[row * kColumns], &wanted[(row + 1) * kColumns], shown)
                         ? 0
                         : 1;
+    blank_rows += std::all_of(shown, shown + kColumns, [this](const Look& look) {
+      return IsBlank(look);
+    })
+                      ? 1
+                      : 0;
   }
   if (!may_clear || changed_rows < kMinimumRowsForTrial || !CanScroll()) {
+    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
+    return;
+  }
+  // A whole new page over text: scrolling it out first is the shorter way.
+  if (changed_rows == kTextRows && blank_rows == 0) {
+    ScrollBy(kTextRows, wanted, out);
     for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
     return;
   }
