@@ -10,9 +10,13 @@
 
 #include "frontend/script/key_script.h"
 #include "platform/pc/emulated_pc.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::CaseName;
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using namespace std::string_literals;
 
@@ -111,18 +115,20 @@ const EditCase kEditCases[] = {
     {"KeypadDigitsWithoutEditingKeyType", "", false, "Pad2 Pad3 Pad5 Pad8", "2358"s, 4},
 };
 
-TEST(FieldEditor, KeySequences) {
-  for (const EditCase& c : kEditCases) {
-    SCOPED_TRACE(c.name);
-    Bench bench;
-    Fill(bench.editor.LineNumberField, c.initial);
-    bench.editor.InsertMode = c.insert ? 1 : 0;
-    EXPECT_FALSE(bench.Edit(bench.editor.LineNumberField, Keys(c.keys)).has_value());
-    EXPECT_EQ(TextBytes(bench.editor.LineNumberField), c.buffer);
-    EXPECT_EQ(bench.CursorIndex(), c.cursor);
-    EXPECT_EQ(bench.pc.Cursor().row, kRow);
-  }
+class FieldEditorKeys : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(FieldEditorKeys, KeySequences) {
+  const EditCase& c = GetParam();
+  Bench bench;
+  Fill(bench.editor.LineNumberField, c.initial);
+  bench.editor.InsertMode = c.insert ? 1 : 0;
+  EXPECT_FALSE(bench.Edit(bench.editor.LineNumberField, Keys(c.keys)).has_value());
+  EXPECT_EQ(TextBytes(bench.editor.LineNumberField), c.buffer);
+  EXPECT_EQ(bench.CursorIndex(), c.cursor);
+  EXPECT_EQ(bench.pc.Cursor().row, kRow);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldEditorKeys, ::testing::ValuesIn(kEditCases), CaseName());
 
 TEST(FieldEditor, TypedCodesAreThoseFrom1ChToFFh) {
   Bench bench;

@@ -5,9 +5,13 @@
 
 #include "support/test_documents.h"
 #include "support/viewer_harness.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::CaseName;
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 using testing::Document;
 using testing::ViewerRun;
@@ -49,13 +53,15 @@ const GoToCase kGoToCases[] = {
     {"LetterAfterADigit", "1x", 9},
 };
 
-TEST(GoToLine, ReadsTheEntry) {
-  for (const GoToCase& c : kGoToCases) {
-    SCOPED_TRACE(c.name);
-    ViewerRun run(Document(30), "N \"10\" Enter N Home " + Quoted(c.entry) + " Enter");
-    EXPECT_EQ(run.State().TopLine, c.top_line);
-  }
+class GoToLineEntry : public ::testing::TestWithParam<GoToCase> {};
+
+TEST_P(GoToLineEntry, ReadsTheEntry) {
+  const GoToCase& c = GetParam();
+  ViewerRun run(Document(30), "N \"10\" Enter N Home " + Quoted(c.entry) + " Enter");
+  EXPECT_EQ(run.State().TopLine, c.top_line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoToLineEntry, ::testing::ValuesIn(kGoToCases), CaseName());
 
 TEST(GoToLine, EscLeavesTheViewAndEmptiesTheField) {
   ViewerRun run(Document(30), "N \"10\" Enter N \"5\" Esc N");
@@ -167,13 +173,15 @@ const FindCase kFindCases[] = {
     {"EnterAgainSearchesFromTheView", "F \"apple\" Enter C F Enter", 1},
 };
 
-TEST(FindText, LandsOnTheExpectedLine) {
-  for (const FindCase& c : kFindCases) {
-    SCOPED_TRACE(c.name);
-    ViewerRun run(kSearchDocument, c.keys);
-    EXPECT_EQ(run.State().TopLine, c.top_line);
-  }
+class FindTextKeys : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTextKeys, LandsOnTheExpectedLine) {
+  const FindCase& c = GetParam();
+  ViewerRun run(kSearchDocument, c.keys);
+  EXPECT_EQ(run.State().TopLine, c.top_line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindTextKeys, ::testing::ValuesIn(kFindCases), CaseName());
 
 TEST(FindText, PromptOnTheStatusRow) {
   ViewerRun run(kSearchDocument, "F");

@@ -13,9 +13,13 @@
 #include "host/image/image_file.h"
 #include "platform/pc/emulated_pc.h"
 #include "prompt/prompts.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::CaseName;
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 class NoKeys final : public PcHost {
  public:
@@ -113,17 +117,19 @@ const SearchCase kSearchCases[] = {
      kSixtyThree, {0, 3}, {0, 3}},
 };
 
-TEST(Search, LandsOnTheExpectedLine) {
-  for (const SearchCase& c : kSearchCases) {
-    SCOPED_TRACE(c.name);
-    SearchBench bench(c.lines);
-    bench.PlaceText(c.text);
-    bench.SetView(c.from.top, c.from.offset);
-    EXPECT_EQ(bench.prompts().SearchFrom().how, HandlerEnd::kDisplayCycle);
-    EXPECT_EQ(bench.state().TopLine, c.expected.top);
-    EXPECT_EQ(bench.state().ColumnOffset, c.expected.offset);
-  }
+class SearchFromTheView : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchFromTheView, LandsOnTheExpectedLine) {
+  const SearchCase& c = GetParam();
+  SearchBench bench(c.lines);
+  bench.PlaceText(c.text);
+  bench.SetView(c.from.top, c.from.offset);
+  EXPECT_EQ(bench.prompts().SearchFrom().how, HandlerEnd::kDisplayCycle);
+  EXPECT_EQ(bench.state().TopLine, c.expected.top);
+  EXPECT_EQ(bench.state().ColumnOffset, c.expected.offset);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchFromTheView, ::testing::ValuesIn(kSearchCases), CaseName());
 
 TEST(Search, MeasuresAndUpperCasesTheTextInPlace) {
   SearchBench bench({"zero"});
@@ -162,19 +168,21 @@ const ContinueCase kContinueCases[] = {
     {"LastLineOnTopScansOneToLast", {"zero", "plain", "apple"}, {2, 3}, {2, 0}},
 };
 
-TEST(ContinueFind, GoesOnWithTheStoredText) {
-  for (const ContinueCase& c : kContinueCases) {
-    SCOPED_TRACE(c.name);
-    SearchBench bench(c.lines);
-    bench.PlaceText("apple");
-    bench.SetView(40, 0);
-    bench.prompts().SearchFrom();  // measures and upper-cases "apple"
-    bench.SetView(c.from.top, c.from.offset);
-    EXPECT_EQ(bench.prompts().ContinueFind().how, HandlerEnd::kDisplayCycle);
-    EXPECT_EQ(bench.state().TopLine, c.expected.top);
-    EXPECT_EQ(bench.state().ColumnOffset, c.expected.offset);
-  }
+class ContinueFindFromTheView : public ::testing::TestWithParam<ContinueCase> {};
+
+TEST_P(ContinueFindFromTheView, GoesOnWithTheStoredText) {
+  const ContinueCase& c = GetParam();
+  SearchBench bench(c.lines);
+  bench.PlaceText("apple");
+  bench.SetView(40, 0);
+  bench.prompts().SearchFrom();  // measures and upper-cases "apple"
+  bench.SetView(c.from.top, c.from.offset);
+  EXPECT_EQ(bench.prompts().ContinueFind().how, HandlerEnd::kDisplayCycle);
+  EXPECT_EQ(bench.state().TopLine, c.expected.top);
+  EXPECT_EQ(bench.state().ColumnOffset, c.expected.offset);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContinueFindFromTheView, ::testing::ValuesIn(kContinueCases), CaseName());
 
 // ContinueFind takes the length measured by the last search, not the text
 // now in the field.
