@@ -229,7 +229,9 @@
 
   // ------------------------------------------------------------ files and printers
 
-  const decoder = (bytes) => Array.from(bytes, (b) => (b === 0x0D ? "" : b === 0x0A ? "\n" : GLYPHS[b])).join("");
+  // The text as a printer would put it on paper: its glyphs, line by line.
+  const printedText = (bytes) =>
+    Array.from(bytes, (b) => (b === 0x0D ? "" : b === 0x0A ? "\n" : GLYPHS[b])).join("");
 
   // T's files: a download under the typed name, or the print dialog for
   // LPT1 and LPT2. Nothing is written anywhere else.
@@ -274,7 +276,7 @@
     frame.style.display = "none";
     document.body.append(frame);
     const pre = frame.contentDocument.createElement("pre");
-    pre.textContent = decoder(new Uint8Array(await blob.arrayBuffer()));
+    pre.textContent = printedText(new Uint8Array(await blob.arrayBuffer()));
     frame.contentDocument.body.append(pre);
     frame.contentWindow.print();
     setTimeout(() => frame.remove(), 1000);
