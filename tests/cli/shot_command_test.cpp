@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "host/image/image_file.h"
+#include "support/case_name.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::CaseName;
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
 
@@ -140,29 +144,42 @@ TEST_F(ShotCommand, ADamagedImageIsRefusedWithOneLine) {
   }
 }
 
-TEST_F(ShotCommand, UsageErrorsExitWithTwo) {
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{image_, "second.exe"}, "more than one image given ('second.exe')"},
-      {{image_, "--keys", "Down Foo"}, "unknown key \"Foo\" in key script"},
-      {{image_, "--keys"}, "option '--keys' needs a value"},
-      {{image_, "--safe=yes"}, "option '--safe' takes no value"},
-      {{image_, "--format", "html"}, "unknown format 'html' (text or attrs)"},
-      {{image_, "--mode", "256"}, "bad video mode '256' (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--mode=0x"}, "bad video mode '0x' (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--mode", "-1"}, "bad video mode '-1' (0 to 255, or 0x00 to 0xFF)"},
-      {{image_, "--colour"}, "unknown option '--colour'"},
-  };
-  for (const Case& c : cases) {
-    const Outcome shot = Shot(c.arguments);
-    EXPECT_EQ(shot.exit_code, 2) << c.message;
-    EXPECT_EQ(shot.out, "");
-    EXPECT_EQ(shot.err, std::string("paginex shot: ") + c.message + " (see paginex shot --help)\n");
+// "@IMAGE" stands for the test's image.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+class ShotUsageError : public ShotCommand, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ShotUsageError, ExitsWithTwoAndSaysWhy) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments) {
+    if (argument == "@IMAGE") argument = image_;
   }
+  const Outcome shot = Shot(arguments);
+  EXPECT_EQ(shot.exit_code, 2);
+  EXPECT_EQ(shot.out, "");
+  EXPECT_EQ(shot.err, std::string("paginex shot: ") + GetParam().message + " (see paginex shot --help)\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShotUsageError,
+    ::testing::Values(
+        UsageCase{"TwoImages", {"@IMAGE", "second.exe"}, "more than one image given ('second.exe')"},
+        UsageCase{"UnknownKey", {"@IMAGE", "--keys", "Down Foo"}, "unknown key \"Foo\" in key script"},
+        UsageCase{"KeysWithoutValue", {"@IMAGE", "--keys"}, "option '--keys' needs a value"},
+        UsageCase{"FlagWithValue", {"@IMAGE", "--safe=yes"}, "option '--safe' takes no value"},
+        UsageCase{"UnknownFormat", {"@IMAGE", "--format", "html"}, "unknown format 'html' (text or attrs)"},
+        UsageCase{"ModeTooLarge", {"@IMAGE", "--mode", "256"},
+                  "bad video mode '256' (0 to 255, or 0x00 to 0xFF)"},
+        UsageCase{"ModeWithoutHexDigits", {"@IMAGE", "--mode=0x"},
+                  "bad video mode '0x' (0 to 255, or 0x00 to 0xFF)"},
+        UsageCase{"NegativeMode", {"@IMAGE", "--mode", "-1"},
+                  "bad video mode '-1' (0 to 255, or 0x00 to 0xFF)"},
+        UsageCase{"UnknownOption", {"@IMAGE", "--colour"}, "unknown option '--colour'"}),
+    CaseName());
 
 // Without an image, as paginex alone shows it: the bundled manual.
 TEST_F(ShotCommand, ShowsTheBundledManualWithoutAnImage) {

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "host/image/image_file.h"
+#include "support/case_name.h"
 #include "support/tmux_pane.h"
 
 namespace paginex {
 namespace {
+
+using ::paginex::testing::CaseName;
+using ::paginex::testing::PrintTo;  // a failing case shows its name
 
 namespace fs = std::filesystem;
 using testing::ShellQuoted;
@@ -87,24 +91,34 @@ TEST_F(ViewCommand, HelpAndVersion) {
   EXPECT_EQ(version.out, "paginex 0.1.0\n");
 }
 
-TEST_F(ViewCommand, UsageErrorsExitWithTwo) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string first_line;
-  };
-  const Case cases[] = {
-      {{"--colour"}, "paginex: unknown option '--colour' (see paginex --help)"},
-      {{"view", image_, "second.exe"}, "paginex: more than one image given ('second.exe') (see paginex --help)"},
-      {{image_, "-x"}, "paginex: unknown option '-x' (see paginex --help)"},
-      {{"--version=2"}, "paginex: option '--version' takes no value (see paginex --help)"},
-  };
-  for (const Case& c : cases) {
-    const Outcome outcome = Paginex(c.arguments);
-    EXPECT_EQ(outcome.exit_code, 2) << c.first_line;
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.first_line);
-    EXPECT_EQ(outcome.out, "");
+// "@IMAGE" stands for the test's image.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+class ViewUsageError : public ViewCommand, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ViewUsageError, ExitsWithTwoAndSaysWhy) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments) {
+    if (argument == "@IMAGE") argument = image_;
   }
+  const Outcome outcome = Paginex(arguments);
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "paginex: " + GetParam().message + " (see paginex --help)\n");
+  EXPECT_EQ(outcome.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewUsageError,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"--colour"}, "unknown option '--colour'"},
+        UsageCase{"TwoImages", {"view", "@IMAGE", "second.exe"}, "more than one image given ('second.exe')"},
+        UsageCase{"UnknownShortOption", {"@IMAGE", "-x"}, "unknown option '-x'"},
+        UsageCase{"FlagWithValue", {"--version=2"}, "option '--version' takes no value"}),
+    CaseName());
 
 // A damaged or missing image is refused with the loader's message before
 // the terminal matters; a good one then needs a terminal.
