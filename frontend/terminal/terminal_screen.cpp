@@ -7,6 +7,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -193,11 +194,7 @@ void TerminalScreen::Send() {
 
 void TerminalScreen::Present(const EmulatedPc& pc) {
   if (too_small_) return;
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      shown_[static_cast<size_t>(row * kColumns + column)] = pc.Cell(row, column);
-    }
-  }
+  std::copy_n(pc.ShownCells(), shown_.size(), shown_.begin());
   shown_valid_ = true;
   // The BIOS keeps any position it is given; off the screen no cursor shows.
   const CursorPosition cursor = pc.Cursor();
@@ -233,7 +230,7 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     throw std::runtime_error("the terminal has gone");
   }
-  if (TakeResize()) FollowWindowSize();
+  if ((watched[1].revents & POLLIN) != 0 && TakeResize()) FollowWindowSize();
 }
 
 // The child gets the terminal in the shell's modes, on the screen the

@@ -109,6 +109,8 @@ class EmulatedPc final : public Platform {
   // A cell of the page the current mode shows: character in the low byte,
   // attribute in the high byte.
   uint16_t Cell(int row, int column) const;
+  // All of that page's cells, row after row.
+  const uint16_t* ShownCells() const { return screen_.ShownCells(); }
   uint8_t CharacterAt(int row, int column) const;
   uint8_t AttributeAt(int row, int column) const;
   CursorPosition Cursor() const;
