@@ -19,6 +19,7 @@
 #include "host/image/image_file.h"
 #include "host/image/web_page_image.h"
 #include "support/case_name.h"
+#include "support/command_outcome.h"
 
 namespace paginex {
 namespace {
@@ -30,18 +31,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct ToolRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ToolRun = ::paginex::testing::CommandOutcome;
+using ::paginex::testing::ReadWholeFile;
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -88,7 +79,7 @@ class BuildCommand : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
-    return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+    return {WEXITSTATUS(status), ReadWholeFile(out), ReadWholeFile(err)};
   }
 
   std::set<std::string> WorkFiles() const {
@@ -136,7 +127,7 @@ TEST_F(BuildCommand, TakesTitleAttributeAndNoticeInEitherSpelling) {
   EXPECT_EQ(loaded.image->Document().StoredTextAttribute(), 0x4E);
   EXPECT_EQ(HeaderText(loaded.image->Document()),
             std::string(34, '\0') + "My Document" + std::string(35, '\0'));
-  EXPECT_THAT(ReadFile(Path("out.exe")), HasSubstr("\r\nFirst notice line.\r\nSecond.\r\n\nenter"));
+  EXPECT_THAT(ReadWholeFile(Path("out.exe")), HasSubstr("\r\nFirst notice line.\r\nSecond.\r\n\nenter"));
 }
 
 TEST_F(BuildCommand, ReplacesAnExistingImage) {
@@ -304,12 +295,12 @@ TEST_F(BuildCommand, WritesAWebPageThatCarriesTheSameImageAndNeedsNothingElse) {
   if (run.err.find("without the web viewer") != std::string::npos) GTEST_SKIP() << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
-  const std::string page = ReadFile(Path("in.html"));
+  const std::string page = ReadWholeFile(Path("in.html"));
   EXPECT_THAT(page, StartsWith("<!DOCTYPE html>"));
   EXPECT_THAT(page, HasSubstr("<title>Q&amp;A &lt;1&gt;</title>"));
   const PageImage carried = ImageInWebPage({reinterpret_cast<const uint8_t*>(page.data()), page.size()});
   ASSERT_EQ(carried.error, "");
-  const std::string image = ReadFile(Path("in.exe"));
+  const std::string image = ReadWholeFile(Path("in.exe"));
   EXPECT_EQ(std::string(carried.image.begin(), carried.image.end()), image);
   // Self-contained: nothing is fetched from anywhere.
   for (const char* reference : {"src=", "href=", "http:", "https:", "@import", "url("}) {
@@ -362,7 +353,7 @@ TEST_P(BuildRefusal, SaysWhyAndLeavesEverythingAsItWas) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(WorkFiles(), before);
-  EXPECT_EQ(ReadFile(Path("OUT")), std::string("MZ\0\0previous", 12));
+  EXPECT_EQ(ReadWholeFile(Path("OUT")), std::string("MZ\0\0previous", 12));
 }
 
 const std::string kLongName(81, 'n');

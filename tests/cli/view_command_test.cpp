@@ -2,17 +2,15 @@
 // help, version, usage errors, and the errors that come before the terminal
 // is touched.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/image/image_file.h"
 #include "support/case_name.h"
+#include "support/command_outcome.h"
 #include "support/tmux_pane.h"
 
 namespace paginex {
@@ -24,16 +22,7 @@ using ::paginex::testing::PrintTo;  // a failing case shows its name
 namespace fs = std::filesystem;
 using testing::ShellQuoted;
 
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = testing::CommandOutcome;
 
 class ViewCommand : public ::testing::Test {
  protected:
@@ -66,10 +55,7 @@ class ViewCommand : public ::testing::Test {
   Outcome Paginex(const std::vector<std::string>& arguments) const {
     std::string command = ShellQuoted(PAGINEX_BINARY);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    command += " </dev/null >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    return testing::RunWithoutTerminal(command, dir_);
   }
 
   fs::path dir_;
