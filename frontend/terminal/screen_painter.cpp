@@ -28,7 +28,8 @@ constexpr int kMaxRewrite = 6;
 constexpr int kMinimumRowsForTrial = 12;
 
 // The SGR sequences of most terminals have the ECMA-48 form ESC [ n;...;n m,
-// and two of them in a row say the same as one with both lists. Says whether
+// and two of them in a row say the same as one with both lists (an empty
+// list, the reset, stays an empty parameter: its default is 0). Says whether
 // one starts at `at` and where it ends.
 bool SgrAt(std::string_view s, size_t at, size_t* end) {
   if (at + 2 >= s.size() || s[at] != '\x1b' || s[at + 1] != '[') return false;
@@ -53,7 +54,7 @@ std::string MergedSgr(std::string_view s) {
     for (bool first = true; SgrAt(s, at, &end); at = end, first = false) {
       const std::string_view parameters = s.substr(at + 2, end - at - 3);
       if (!first) out += ';';
-      out += parameters.empty() ? std::string_view("0") : parameters;
+      out += parameters;
     }
     out += 'm';
   }
@@ -86,12 +87,19 @@ ScreenPainter::ScreenPainter(TerminalStrings strings, ColourDepth depth,
     : strings_(std::move(strings)), depth_(depth), glyphs_(glyphs) {
   // The fixed strings are padded once, not at every use.
   for (std::string* fixed :
-       {&strings_.clear_all, &strings_.erase_to_end, &strings_.line_start, &strings_.down_one,
-        &strings_.up_one, &strings_.scroll_up_one, &strings_.scroll_down_one,
+       {&strings_.clear_all, &strings_.home, &strings_.erase_to_end, &strings_.line_start,
+        &strings_.down_one, &strings_.up_one, &strings_.scroll_up_one, &strings_.scroll_down_one,
         &strings_.attributes_off, &strings_.bold, &strings_.blink, &strings_.underline,
         &strings_.reverse, &strings_.enter_screen, &strings_.leave_screen, &strings_.keypad_on,
         &strings_.keypad_off, &strings_.show_cursor, &strings_.hide_cursor}) {
     *fixed = Padded(*fixed);
+  }
+  attributes_off_sgr_ = strings_.attributes_off;
+  for (size_t at = 0, end = 0; at < strings_.attributes_off.size(); ++at) {
+    if (SgrAt(strings_.attributes_off, at, &end)) {
+      attributes_off_sgr_ = strings_.attributes_off.substr(at, end - at);
+      break;
+    }
   }
   for (int attribute = 0; attribute < 256; ++attribute) {
     styles_[attribute] = StyleForAttribute(static_cast<uint8_t>(attribute), depth_);
@@ -199,6 +207,7 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
       next = kText;
     }
     done[next] = true;
+    cursor_row_next_ = step == 2 && cursor ? cursor->row : -1;
     if (next == kHeader) PaintRow(0, wanted, out);
     if (next == kStatus) PaintRow(kRows - 1, wanted, out);
     if (next == kText) {
@@ -435,15 +444,22 @@ int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wa
   constexpr int kMove = 3;
   const int base = row * kColumns;
   const Look& erased = wanted[base + kColumns - 1];
-  int cost = erase_at < kColumns ? kMove + static_cast<int>(strings_.erase_to_end.size()) : 0;
-  bool drawing = false;
+  int cost = 0;
+  bool drawing = false;  // the cursor stands at the cell, no move needed
   for (int column = first; column < kColumns; ++column) {
+    if (column == erase_at) {
+      cost += (drawing ? 0 : kMove) + static_cast<int>(strings_.erase_to_end.size());
+      drawing = true;
+    }
     const Look& now = column < erase_at ? shown_[base + column] : erased;
     const bool draw = !(now == wanted[base + column]);
     if (draw) cost += glyph_sizes_[wanted[base + column].Character()];
     if (draw && !drawing) cost += kMove;
     drawing = draw;
   }
+  // Drawn to the last column, the cursor waits in the deferred wrap, from
+  // where only an absolute move brings it back to a cell of the row.
+  if (drawing && row == cursor_row_next_) cost += kMove;
   return cost;
 }
 
@@ -551,7 +567,9 @@ void ScreenPainter::SetPen(const CellStyle& style, std::string& out) {
                      (t_.pen.background >= 0 && style.background < 0);
   const CellStyle from = reset ? DefaultStyle() : t_.pen;
   std::string sgr;
-  if (reset) sgr += strings_.attributes_off;
+  // Once the whole reset has been sent, its SGR alone does: nothing the
+  // painter sends undoes the rest (a character set chosen, as a rule).
+  if (reset) sgr += t_.pen_known ? attributes_off_sgr_ : strings_.attributes_off;
   if (style.bold && !from.bold) sgr += strings_.bold;
   if (style.blink && !from.blink) sgr += strings_.blink;
   if (style.underline && !from.underline) sgr += strings_.underline;
@@ -592,6 +610,10 @@ void ScreenPainter::Move::AppendTo(std::string& out) const {
 ScreenPainter::Move ScreenPainter::CheapestMove(int row, int column) {
   Move best;
   best.horizontal = &CursorAddress(row, column);
+  if (row == 0 && column == 0 && !strings_.home.empty() &&
+      strings_.home.size() < best.horizontal->size()) {
+    best.horizontal = &strings_.home;
+  }
   if (!t_.cursor_known) return best;
   // The rows where a single step would scroll instead of moving.
   const int bottom_margin = t_.text_region ? kBottomTextRow : window_rows_ - 1;

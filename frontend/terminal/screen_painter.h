@@ -129,6 +129,9 @@ class ScreenPainter {
 
   TerminalStrings strings_;
   ColourDepth depth_;
+  // The SGR part of the terminal's attribute reset (all of it where it has
+  // none).
+  std::string attributes_off_sgr_;
   const std::array<std::string, 256>& glyphs_;
   std::array<CellStyle, 256> styles_{};  // of each attribute
   std::array<Look, 256> blank_looks_{};  // of a blank in each attribute
@@ -157,6 +160,9 @@ class ScreenPainter {
     bool text_region = false;  // rows 1 to 23 are the scroll region
   };
   Tracked t_;
+  // The row the cursor is put on after the part of the screen being painted
+  // (-1 when another part follows, or the cursor is hidden).
+  int cursor_row_next_ = -1;
   bool entered_screen_ = false;
   // Cursor addresses worked out so far (the parameterised strings are slow
   // to fill in at every move).

@@ -29,6 +29,7 @@ int AppendToOutput(int c) {
 TerminalStrings TerminalStrings::FromTerminfo() {
   TerminalStrings strings;
   strings.clear_all = StringCapability("clear");
+  strings.home = StringCapability("home");
   strings.erase_to_end = StringCapability("el");
   strings.line_start = StringCapability("cr");
   strings.down_one = StringCapability("cud1");

@@ -10,6 +10,7 @@ namespace paginex {
 struct TerminalStrings {
   // Fixed strings; empty where the terminal lacks the capability.
   std::string clear_all;       // clear: home and clear
+  std::string home;            // home: the top left cell
   std::string erase_to_end;       // el
   std::string line_start;    // cr
   std::string down_one;        // cud1 (a line feed on most terminals)
