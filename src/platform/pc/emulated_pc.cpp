@@ -24,7 +24,7 @@ constexpr size_t kLongestTailText = 126;
 
 EmulatedPc::EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
                        const std::vector<std::string>& environment)
-    : host_(host), screen_(mode), ticks_(ticks) {
+    : TextScreenPlatform(mode), host_(host), ticks_(ticks) {
   program_segment_prefix_[kEnvironmentSegmentSlot] = kEnvironmentSegment & 0xFF;
   program_segment_prefix_[kEnvironmentSegmentSlot + 1] = kEnvironmentSegment >> 8;
   BuildEnvironmentBlock(environment);
@@ -33,28 +33,6 @@ EmulatedPc::EmulatedPc(PcHost& host, uint8_t mode, uint32_t ticks,
 EmulatedPc::~EmulatedPc() {
   while (!open_files_.empty()) CloseFile(open_files_.begin()->first);
 }
-
-// --- BIOS video services ---
-
-uint8_t EmulatedPc::ReadVideoMode() { return screen_.Mode(); }
-
-void EmulatedPc::SetCursorPosition(uint8_t row, uint8_t column) { screen_.SetCursor(row, column); }
-
-CursorPosition EmulatedPc::ReadCursorPosition() { return screen_.Cursor(); }
-
-void EmulatedPc::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
-  screen_.ScrollUp(lines, fill, window);
-}
-
-void EmulatedPc::ScrollDown(uint8_t lines, uint8_t fill, Window window) {
-  screen_.ScrollDown(lines, fill, window);
-}
-
-void EmulatedPc::WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) {
-  screen_.WriteCharAttribute(character, attribute, count);
-}
-
-void EmulatedPc::TeletypeOutput(uint8_t character) { screen_.TeletypeOutput(character); }
 
 // --- BIOS keyboard services ---
 
@@ -81,12 +59,6 @@ uint32_t EmulatedPc::ReadTickCount() {
 }
 
 // --- Text video memory and the CRT controller ---
-
-void EmulatedPc::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  screen_.StoreVideoWord(segment, offset, word);
-}
-
-uint8_t EmulatedPc::ReadPort(uint16_t port) { return screen_.ReadPort(port); }
 
 void EmulatedPc::DisableInterrupts() { interrupts_enabled_ = false; }
 

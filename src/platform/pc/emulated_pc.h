@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/freestanding/text_screen.h"
+#include "platform/freestanding/text_screen_platform.h"
 #include "platform/platform.h"
 #include "platform/pc/host_files.h"
 
@@ -50,7 +50,7 @@ class PcHost {
   ~PcHost() = default;
 };
 
-class EmulatedPc final : public Platform {
+class EmulatedPc final : public TextScreenPlatform {
  public:
   static constexpr int kColumns = TextScreen::kColumns;
   static constexpr int kRows = TextScreen::kRows;
@@ -68,19 +68,10 @@ class EmulatedPc final : public Platform {
   EmulatedPc(const EmulatedPc&) = delete;
   EmulatedPc& operator=(const EmulatedPc&) = delete;
 
-  // --- Platform ---
-  uint8_t ReadVideoMode() override;
-  void SetCursorPosition(uint8_t row, uint8_t column) override;
-  CursorPosition ReadCursorPosition() override;
-  void ScrollUp(uint8_t lines, uint8_t fill, Window window) override;
-  void ScrollDown(uint8_t lines, uint8_t fill, Window window) override;
-  void WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) override;
-  void TeletypeOutput(uint8_t character) override;
+  // --- Platform (the video services are the TextScreen's) ---
   KeyPress WaitKey() override;
   bool PeekKey(KeyPress* key) override;
   uint32_t ReadTickCount() override;
-  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
-  uint8_t ReadPort(uint16_t port) override;
   void DisableInterrupts() override;
   void EnableInterrupts() override;
   void PrintString(const char* text) override;
@@ -132,7 +123,6 @@ class EmulatedPc final : public Platform {
   std::string ReadFarString(uint16_t segment, uint16_t offset);
 
   PcHost& host_;
-  TextScreen screen_;
   bool interrupts_enabled_ = true;
   std::deque<KeyPress> keyboard_buffer_;  // at most kKeyboardBufferSize keys
   std::deque<KeyPress> typed_ahead_;      // keys waiting for room in the buffer

@@ -20,28 +20,6 @@ DosResult AsDosHandle(int32_t handle) {
 
 }  // namespace
 
-// --- BIOS video services ---
-
-uint8_t WebPc::ReadVideoMode() { return screen_.Mode(); }
-
-void WebPc::SetCursorPosition(uint8_t row, uint8_t column) { screen_.SetCursor(row, column); }
-
-CursorPosition WebPc::ReadCursorPosition() { return screen_.Cursor(); }
-
-void WebPc::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
-  screen_.ScrollUp(lines, fill, window);
-}
-
-void WebPc::ScrollDown(uint8_t lines, uint8_t fill, Window window) {
-  screen_.ScrollDown(lines, fill, window);
-}
-
-void WebPc::WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) {
-  screen_.WriteCharAttribute(character, attribute, count);
-}
-
-void WebPc::TeletypeOutput(uint8_t character) { screen_.TeletypeOutput(character); }
-
 // --- BIOS keyboard services ---
 
 KeyPress WebPc::WaitKey() { return AsKeyPress(BrowserWaitKey()); }
@@ -58,12 +36,6 @@ bool WebPc::PeekKey(KeyPress* key) {
 uint32_t WebPc::ReadTickCount() { return BrowserReadTicks(); }
 
 // --- Text video memory and the CRT controller ---
-
-void WebPc::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  screen_.StoreVideoWord(segment, offset, word);
-}
-
-uint8_t WebPc::ReadPort(uint16_t port) { return screen_.ReadPort(port); }
 
 // No interrupt handler runs in the page, so there is nothing to hold off.
 void WebPc::DisableInterrupts() {}

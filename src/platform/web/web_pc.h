@@ -6,31 +6,19 @@
 
 #include <cstdint>
 
-#include "platform/freestanding/text_screen.h"
+#include "platform/freestanding/text_screen_platform.h"
 #include "platform/platform.h"
 
 namespace paginex {
 
-class WebPc final : public Platform {
+// The video services are the TextScreen's.
+class WebPc final : public TextScreenPlatform {
  public:
-  explicit WebPc(uint8_t mode) : screen_(mode) {}
-  WebPc(const WebPc&) = delete;
-  WebPc& operator=(const WebPc&) = delete;
+  explicit WebPc(uint8_t mode) : TextScreenPlatform(mode) {}
 
-  const TextScreen& Screen() const { return screen_; }
-
-  uint8_t ReadVideoMode() override;
-  void SetCursorPosition(uint8_t row, uint8_t column) override;
-  CursorPosition ReadCursorPosition() override;
-  void ScrollUp(uint8_t lines, uint8_t fill, Window window) override;
-  void ScrollDown(uint8_t lines, uint8_t fill, Window window) override;
-  void WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) override;
-  void TeletypeOutput(uint8_t character) override;
   KeyPress WaitKey() override;
   bool PeekKey(KeyPress* key) override;
   uint32_t ReadTickCount() override;
-  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
-  uint8_t ReadPort(uint16_t port) override;
   void DisableInterrupts() override;
   void EnableInterrupts() override;
   void PrintString(const char* text) override;
@@ -46,8 +34,6 @@ class WebPc final : public Platform {
   uint16_t ProgramSegment() override;
   uint8_t ReadFarByte(uint16_t segment, uint16_t offset) override;
 
- private:
-  TextScreen screen_;
 };
 
 }  // namespace paginex
