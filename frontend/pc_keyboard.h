@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -67,5 +68,29 @@ inline constexpr KeyPress kPadPlus{'+', kScanPadPlus};
 inline constexpr KeyPress kPadMinus{'-', kScanPadMinus};
 inline constexpr KeyPress kPadStar{'*', kScanPadStar};
 inline constexpr KeyPress kPadSlash{'/', TypingScan('/')};  // the scan code of the "/" key
+
+// The keys a key script names, beside the printable characters and Ctrl or
+// Alt with a letter. The web page takes its named keys from this table too.
+struct NamedKey {
+  std::string_view name;
+  KeyPress key;
+};
+
+inline constexpr NamedKey kNamedKeys[] = {
+    {"Esc", kEsc},           {"Enter", kEnter},       {"Backspace", kBackspace},
+    {"Tab", kTab},           {"Space", *TypingKey(' ')},
+    {"Up", kUp},             {"Down", kDown},         {"Left", kLeft},
+    {"Right", kRight},       {"PgUp", kPgUp},         {"PgDn", kPgDn},
+    {"Home", kHome},         {"End", kEnd},           {"Ins", kIns},
+    {"Del", kDel},
+    {"F1", FunctionKey(1)},  {"F2", FunctionKey(2)},  {"F3", FunctionKey(3)},
+    {"F4", FunctionKey(4)},  {"F5", FunctionKey(5)},  {"F6", FunctionKey(6)},
+    {"F7", FunctionKey(7)},  {"F8", FunctionKey(8)},  {"F9", FunctionKey(9)},
+    {"F10", FunctionKey(10)},
+    {"Pad0", kPadDigits[0]}, {"Pad1", kPadDigits[1]}, {"Pad2", kPadDigits[2]},
+    {"Pad3", kPadDigits[3]}, {"Pad4", kPadDigits[4]}, {"Pad5", kPadDigits[5]},
+    {"Pad6", kPadDigits[6]}, {"Pad7", kPadDigits[7]}, {"Pad8", kPadDigits[8]},
+    {"Pad9", kPadDigits[9]}, {"PadDot", kPadDot},
+};
 
 }  // namespace paginex::pc_keyboard

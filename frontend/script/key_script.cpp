@@ -10,30 +10,6 @@ namespace {
 
 namespace pc = pc_keyboard;
 
-// The keys a script names, beside the printable characters and Ctrl or Alt
-// with a letter.
-struct NamedKey {
-  std::string_view name;
-  KeyPress key;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"Esc", pc::kEsc},           {"Enter", pc::kEnter},       {"Backspace", pc::kBackspace},
-    {"Tab", pc::kTab},           {"Space", *pc::TypingKey(' ')},
-    {"Up", pc::kUp},             {"Down", pc::kDown},         {"Left", pc::kLeft},
-    {"Right", pc::kRight},       {"PgUp", pc::kPgUp},         {"PgDn", pc::kPgDn},
-    {"Home", pc::kHome},         {"End", pc::kEnd},           {"Ins", pc::kIns},
-    {"Del", pc::kDel},
-    {"F1", pc::FunctionKey(1)},  {"F2", pc::FunctionKey(2)},  {"F3", pc::FunctionKey(3)},
-    {"F4", pc::FunctionKey(4)},  {"F5", pc::FunctionKey(5)},  {"F6", pc::FunctionKey(6)},
-    {"F7", pc::FunctionKey(7)},  {"F8", pc::FunctionKey(8)},  {"F9", pc::FunctionKey(9)},
-    {"F10", pc::FunctionKey(10)},
-    {"Pad0", pc::kPadDigits[0]}, {"Pad1", pc::kPadDigits[1]}, {"Pad2", pc::kPadDigits[2]},
-    {"Pad3", pc::kPadDigits[3]}, {"Pad4", pc::kPadDigits[4]}, {"Pad5", pc::kPadDigits[5]},
-    {"Pad6", pc::kPadDigits[6]}, {"Pad7", pc::kPadDigits[7]}, {"Pad8", pc::kPadDigits[8]},
-    {"Pad9", pc::kPadDigits[9]}, {"PadDot", pc::kPadDot},
-};
-
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -69,7 +45,7 @@ std::optional<ScriptEvent> ModifiedLetter(std::string_view token) {
 }
 
 std::optional<ScriptEvent> NamedKeyFor(std::string_view token) {
-  for (const NamedKey& key : kNamedKeys) {
+  for (const pc::NamedKey& key : pc::kNamedKeys) {
     if (EqualsIgnoringCase(token, key.name)) return KeyEvent(key.key);
   }
   return ModifiedLetter(token);

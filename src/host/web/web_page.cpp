@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/image/web_page_image.h"
+#include "frontend/pc_keyboard.h"
 #include "host/cp437/cp437.h"
+#include "host/image/web_page_image.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 extern const uint8_t kWebPageTemplate[];
 extern const std::size_t kWebPageTemplateSize;
@@ -74,6 +76,33 @@ std::string TypingScans() {
   return scans;
 }
 
+// A key as the page's script takes it: [character, scan code].
+std::string KeyPair(KeyPress key) {
+  return "[" + std::to_string(key.character) + "," + std::to_string(key.scan) + "]";
+}
+
+// The keys key scripts name, as the text of a JavaScript object: the page
+// plays "#keys=" scripts and maps the browser's named keys with them.
+std::string NamedKeys() {
+  std::string keys;
+  for (const pc_keyboard::NamedKey& named : pc_keyboard::kNamedKeys) {
+    if (!keys.empty()) keys += ',';
+    keys += "\"" + std::string(named.name) + "\":" + KeyPair(named.key);
+  }
+  return keys;
+}
+
+// The keypad's other keys, each by the symbol it types.
+std::string PadSymbolKeys() {
+  namespace pc = pc_keyboard;
+  std::string keys;
+  for (const KeyPress key : {pc::kPadPlus, pc::kPadMinus, pc::kPadStar, pc::kPadSlash}) {
+    if (!keys.empty()) keys += ',';
+    keys += "\"" + std::string(1, static_cast<char>(key.character)) + "\":" + KeyPair(key);
+  }
+  return keys;
+}
+
 std::string Rows() {
   std::string rows;
   for (int row = 0; row < 25; ++row) rows += "<div data-row=\"" + std::to_string(row) + "\"></div>\n";
@@ -128,6 +157,9 @@ std::string BuildWebPage(std::span<const uint8_t> file, const LoadedImage& image
                           {"IMAGE", Base64Encode(file)},
                           {"GLYPHS", Glyphs()},
                           {"TYPING_SCANS", TypingScans()},
+                          {"NAMED_KEYS", NamedKeys()},
+                          {"PAD_SYMBOL_KEYS", PadSymbolKeys()},
+                          {"TICKS_A_DAY", std::to_string(kTicksPerDay)},
                           {"SCRIPT", std::string(AsText(kWebPageScript, kWebPageScriptSize))},
                       });
 }

@@ -11,30 +11,27 @@
   const rowElements = [...screenElement.querySelectorAll("[data-row]")];
   const cursorElement = screenElement.querySelector(".cursor");
   const endedNote = page.querySelector(".ended");
-  // Filled in by paginex build: the code page 437 glyphs, and the scan code
-  // of the US key that types each printable ASCII character (20h to 7Eh).
+  // Filled in by paginex build: the code page 437 glyphs; the scan code of
+  // the US key that types each printable ASCII character (20h to 7Eh); the
+  // keys key scripts name and the keypad's symbol keys, as [character, scan
+  // code]; and the tick count's day.
   const GLYPHS = [...PAGINEX_GLYPHS];
   const TYPING_SCANS = PAGINEX_TYPING_SCANS;
+  const TICKS_A_DAY = PAGINEX_TICKS_A_DAY;
 
   const COLUMNS = 80;
   const ROWS = 25;
   const TICK_MS = 65536 / 1193.18;  // the timer's 1193.18 kHz divided by 65536
-  const TICKS_A_DAY = 0x1800B0;
   const BUFFER_KEYS = 15;  // the BIOS keyboard buffer
   const SEGMENT_BIAS = 0xC0;  // file byte k lies at segment offset k + 0C0h
 
   // ------------------------------------------------------------ keys
 
   const key = (character, scan) => ({ character, scan });
-  const NAMED_KEYS = {
-    Esc: key(0x1B, 0x01), Enter: key(0x0D, 0x1C), Backspace: key(0x08, 0x0E), Tab: key(0x09, 0x0F),
-    Space: key(0x20, 0x39), Up: key(0, 0x48), Down: key(0, 0x50), Left: key(0, 0x4B),
-    Right: key(0, 0x4D), PgUp: key(0, 0x49), PgDn: key(0, 0x51), Home: key(0, 0x47),
-    End: key(0, 0x4F), Ins: key(0, 0x52), Del: key(0, 0x53), PadDot: key(0x2E, 0x53),
-  };
-  for (let n = 1; n <= 10; n++) NAMED_KEYS["F" + n] = key(0, 0x3A + n);
-  const PAD_SCANS = [0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49];
-  PAD_SCANS.forEach((scan, digit) => { NAMED_KEYS["Pad" + digit] = key(0x30 + digit, scan); });
+  const keysOf = (pairs) =>
+    Object.fromEntries(Object.entries(pairs).map(([name, [character, scan]]) => [name, key(character, scan)]));
+  const NAMED_KEYS = keysOf(PAGINEX_NAMED_KEYS);
+  const PAD_SYMBOL_KEYS = keysOf(PAGINEX_PAD_SYMBOL_KEYS);
 
   function typingKey(c) {
     const code = c.charCodeAt(0);
@@ -55,10 +52,11 @@
   for (let n = 1; n <= 10; n++) BROWSER_KEYS["F" + n] = "F" + n;
   // The keypad by its place (KeyboardEvent.code) when NumLock gives digits.
   const PAD_KEYS = {
-    NumpadDecimal: key(0x2E, 0x53), NumpadAdd: key(0x2B, 0x4E), NumpadSubtract: key(0x2D, 0x4A),
-    NumpadMultiply: key(0x2A, 0x37), NumpadDivide: key(0x2F, 0x35), NumpadEnter: key(0x0D, 0x1C),
+    NumpadDecimal: NAMED_KEYS.PadDot, NumpadAdd: PAD_SYMBOL_KEYS["+"],
+    NumpadSubtract: PAD_SYMBOL_KEYS["-"], NumpadMultiply: PAD_SYMBOL_KEYS["*"],
+    NumpadDivide: PAD_SYMBOL_KEYS["/"], NumpadEnter: NAMED_KEYS.Enter,
   };
-  PAD_SCANS.forEach((scan, digit) => { PAD_KEYS["Numpad" + digit] = key(0x30 + digit, scan); });
+  for (let digit = 0; digit <= 9; digit++) PAD_KEYS["Numpad" + digit] = NAMED_KEYS["Pad" + digit];
   // Characters beyond ASCII type their code page 437 byte, with no key's scan code.
   const CP437_OF = new Map(GLYPHS.map((glyph, byte) => [glyph, byte]).filter(([, b]) => b >= 0x80));
 

@@ -180,6 +180,10 @@ def key_events(token):
         letter = modified.group(2).lower()
         modifiers = 2 if modified.group(1).lower() == "ctrl" else 1
         return press(letter, "Key" + letter.upper(), ord(letter.upper()), None, modifiers)
+    pad = re.fullmatch(r"(?i)pad(\d)", token)
+    if pad:  # NumLock on: the digit, with the keypad's code
+        digit = pad.group(1)
+        return press(digit, "Numpad" + digit, 0x60 + int(digit), digit, 0)
     if len(token) == 1:
         code = "Key" + token.upper() if token.isalpha() else ("Digit" + token if token.isdigit() else "")
         return press(token, code, ord(token.upper()) if token.isalnum() else 0, token, 0)

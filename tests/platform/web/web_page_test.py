@@ -67,6 +67,7 @@ SCRIPTS = [
     ("doc", "Down Down Down Up"),
     ("doc", "Right Right Right Left"),
     ("doc", "End Home PgDn"),
+    ("doc", "Pad3 Pad2 Pad2 Pad8"),
     ("doc", "F2"),
     ("doc", "F2 F2"),
     ("doc", 'F "SOME words" Enter'),
