@@ -11,10 +11,11 @@
   const rowElements = [...screenElement.querySelectorAll("[data-row]")];
   const cursorElement = screenElement.querySelector(".cursor");
   const endedNote = page.querySelector(".ended");
-  // Filled in by paginex build: the code page 437 glyphs; the scan code of
-  // the US key that types each printable ASCII character (20h to 7Eh); the
-  // keys key scripts name and the keypad's symbol keys, as [character, scan
-  // code]; and the tick count's day.
+  // Filled in by paginex build from the tool's own tables: the code page 437
+  // glyphs; the scan code of the US key that types each printable ASCII
+  // character (20h to 7Eh); the keys key scripts name, and the keypad's
+  // symbol keys, as [character, scan code]; and the ticks in a day, after
+  // which the tick count starts again from 0.
   const GLYPHS = [...PAGINEX_GLYPHS];
   const TYPING_SCANS = PAGINEX_TYPING_SCANS;
   const TICKS_A_DAY = PAGINEX_TICKS_A_DAY;
