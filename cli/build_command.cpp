@@ -3,7 +3,7 @@
 // the image is written beside its final name and renamed into place, so a
 // failed build never leaves a partial image (nor replaces an existing one).
 #include <charconv>
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -151,8 +151,10 @@ std::optional<Failure> Build(const Options& options) {
   if (!options.native) return Write(output, built.file, 0666);
   const std::vector<uint8_t> program = NativeProgram(NativeViewerExecutable(), built.file);
   if (std::optional<Failure> failure = Write(output, program, 0777)) return failure;
-  std::cerr << options.output << ": a program for this computer, " << program.size()
-            << " bytes (the document image in it: " << built.file.size() << " bytes)\n";
+  // No iostreams: setting them up at start-up would touch pages every run of
+  // the tool pays for, the viewer's included.
+  std::fprintf(stderr, "%s: a program for this computer, %zu bytes (the document image in it: %zu"
+               " bytes)\n", options.output.c_str(), program.size(), built.file.size());
   return std::nullopt;
 }
 
