@@ -677,15 +677,20 @@ const std::string& ScreenPainter::Cached(Parameterised which, int value) {
       &TerminalStrings::foreground, &TerminalStrings::background,  &TerminalStrings::row_to,
       &TerminalStrings::column_to,  &TerminalStrings::right_by,    &TerminalStrings::left_by,
       &TerminalStrings::scroll_up_by, &TerminalStrings::scroll_down_by};
-  std::string& cached = cached_[which][static_cast<size_t>(value)];
-  if (cached.empty()) cached = Format(strings_.*kCapabilities[which], value);
-  return cached;
+  uint16_t& index = cached_[which][static_cast<size_t>(value)];
+  if (index == 0) index = Keep(Format(strings_.*kCapabilities[which], value));
+  return filled_[index - 1];
 }
 
 const std::string& ScreenPainter::CursorAddress(int row, int column) {
-  std::string& address = addresses_[row * kColumns + column];
-  if (address.empty()) address = Format(strings_.move_to, row, column);
-  return address;
+  uint16_t& index = addresses_[static_cast<size_t>(row * kColumns + column)];
+  if (index == 0) index = Keep(Format(strings_.move_to, row, column));
+  return filled_[index - 1];
+}
+
+uint16_t ScreenPainter::Keep(std::string filled) {
+  filled_.push_back(std::move(filled));
+  return static_cast<uint16_t>(filled_.size());
 }
 
 void ScreenPainter::UseTextRegion(bool on, std::string& out) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -126,6 +127,8 @@ class ScreenPainter {
     kParameterisedCount
   };
   const std::string& Cached(Parameterised which, int value);
+  // Keeps a string worked out; gives its place in filled_ plus 1.
+  uint16_t Keep(std::string filled);
 
   TerminalStrings strings_;
   ColourDepth depth_;
@@ -164,10 +167,13 @@ class ScreenPainter {
   // (-1 when another part follows, or the cursor is hidden).
   int cursor_row_next_ = -1;
   bool entered_screen_ = false;
-  // Cursor addresses worked out so far (the parameterised strings are slow
-  // to fill in at every move).
-  std::array<std::string, kRows * kColumns> addresses_;
-  std::array<std::array<std::string, kColumns + 1>, kParameterisedCount> cached_;
+  // Cursor addresses and parameterised strings worked out so far (they are
+  // slow to fill in at every move). They are kept in filled_, which never
+  // moves them, and found by their place there plus 1 (0: not worked out
+  // yet), so that only the few in use take memory.
+  std::array<uint16_t, kRows * kColumns> addresses_{};
+  std::array<std::array<uint16_t, kColumns + 1>, kParameterisedCount> cached_{};
+  std::deque<std::string> filled_;
 };
 
 // The bytes that show each code page 437 character in the encoding of the
