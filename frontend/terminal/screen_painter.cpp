@@ -113,6 +113,7 @@ ScreenPainter::ScreenPainter(TerminalStrings strings, ColourDepth depth,
       blank.blink = false;
     }
     blank_looks_[attribute] = Look::Of(kBlank, blank);
+    text_looks_[attribute] = styles_[attribute].invisible ? Look{} : Look::Of(0, styles_[attribute]);
   }
   for (int character = 0; character < 256; ++character) {
     glyph_sizes_[character] = static_cast<uint8_t>(glyphs_[character].size());
@@ -169,10 +170,12 @@ CellStyle ScreenPainter::Look::Style() const {
 ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
   const uint8_t attribute = static_cast<uint8_t>(cell >> 8);
   const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
-  if (character == kBlank || character == 0 || styles_[attribute].invisible) {
+  Look look = text_looks_[attribute];
+  if (character == kBlank || character == 0 || look.code == Look::kUnknown) {
     return blank_looks_[attribute];
   }
-  return Look::Of(character, styles_[attribute]);
+  look.code |= character;
+  return look;
 }
 
 bool ScreenPainter::IsBlank(const Look& look) const { return look.Character() == kBlank; }
@@ -187,7 +190,7 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
                           std::string& out) {
   // Only the cells that changed since the last time are looked up again.
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] != last_cells_[i] || !wanted_valid_) wanted_[i] = LookOf(cells[i]);
+    if (!wanted_valid_ || cells[i] != last_cells_[i]) wanted_[i] = LookOf(cells[i]);
   }
   last_cells_ = cells;
   wanted_valid_ = true;
@@ -227,21 +230,24 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
 // to erase row by row: both ways are tried and the shorter is kept.
 void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::string& out) {
   int changed_rows = 0;
+  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
+    changed_rows += std::memcmp(&wanted[row * kColumns], &shown_[row * kColumns],
+                                kColumns * sizeof(Look)) == 0
+                        ? 0
+                        : 1;
+  }
+  if (!may_clear || changed_rows < kMinimumRowsForTrial || !CanScroll()) {
+    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
+    return;
+  }
   int blank_rows = 0;  // shown blank
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
     const Look* shown = &shown_[row * kColumns];
-    changed_rows += std::equal(&wanted[row * kColumns], &wanted[(row + 1) * kColumns], shown)
-                        ? 0
-                        : 1;
     blank_rows += std::all_of(shown, shown + kColumns, [this](const Look& look) {
       return IsBlank(look);
     })
                       ? 1
                       : 0;
-  }
-  if (!may_clear || changed_rows < kMinimumRowsForTrial || !CanScroll()) {
-    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
-    return;
   }
   // A whole new page over text: scrolling it out first is the shorter way.
   if (changed_rows == kTextRows && blank_rows == 0) {
@@ -327,20 +333,16 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
 int ScreenPainter::ChooseShift(const Looks& wanted) const {
   if (!CanScroll()) return 0;
   const auto same_row = [&](int wanted_row, int shown_row) {
-    for (int column = 0; column < kColumns; ++column) {
-      if (!(wanted[wanted_row * kColumns + column] == shown_[shown_row * kColumns + column])) {
-        return false;
-      }
-    }
-    return true;
+    return std::memcmp(&wanted[wanted_row * kColumns], &shown_[shown_row * kColumns],
+                       kColumns * sizeof(Look)) == 0;
   };
-  const auto differing = [&](int wanted_row, int shown_row) {
-    int count = 0;
+  // The cells of each row that differ where it stands.
+  int differing[kBottomTextRow + 1] = {};
+  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      count += wanted[wanted_row * kColumns + column] == shown_[shown_row * kColumns + column] ? 0 : 1;
+      differing[row] += wanted[row * kColumns + column] == shown_[row * kColumns + column] ? 0 : 1;
     }
-    return count;
-  };
+  }
   int best_shift = 0;  // rows the text moves up (negative: down)
   int best_saving = 0;
   for (int shift = -(kTextRows - 1); shift <= kTextRows - 1; ++shift) {
@@ -351,8 +353,7 @@ int ScreenPainter::ChooseShift(const Looks& wanted) const {
     for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
       const int from = row + shift;
       if (from < kTopTextRow || from > kBottomTextRow) continue;
-      if (!same_row(row, from)) continue;
-      saving += differing(row, row);
+      if (differing[row] != 0 && same_row(row, from)) saving += differing[row];
     }
     if (saving > best_saving) {
       best_saving = saving;
@@ -396,16 +397,16 @@ void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
       count > 1 ? Cached(shift > 0 ? kScrollUpBy : kScrollDownBy, count) : "";
   out += !at_once.empty() && at_once.size() < steps.size() ? at_once : steps;
 
-  Looks moved = shown_;
-  for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
-    const int from = row + shift;
-    for (int c = 0; c < kColumns; ++c) {
-      moved[row * kColumns + c] = from >= kTopTextRow && from <= kBottomTextRow
-                                      ? shown_[from * kColumns + c]
-                                      : ErasedLook();
-    }
+  // The rows that stay move as one block; the rows that enter are erased.
+  const int kept = std::max(0, kTextRows - count);
+  Look* const top = &shown_[kTopTextRow * kColumns];
+  if (shift > 0) {
+    std::memmove(top, top + count * kColumns, static_cast<size_t>(kept * kColumns) * sizeof(Look));
+    std::fill(top + kept * kColumns, top + kTextRows * kColumns, ErasedLook());
+  } else {
+    std::memmove(top + count * kColumns, top, static_cast<size_t>(kept * kColumns) * sizeof(Look));
+    std::fill(top, top + std::min(count, kTextRows) * kColumns, ErasedLook());
   }
-  shown_ = moved;
 }
 
 // A row is painted the shortest of three ways, where they apply, by estimate:

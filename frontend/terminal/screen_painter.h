@@ -138,6 +138,9 @@ class ScreenPainter {
   const std::array<std::string, 256>& glyphs_;
   std::array<CellStyle, 256> styles_{};  // of each attribute
   std::array<Look, 256> blank_looks_{};  // of a blank in each attribute
+  // Of a character (its code added) in each attribute; unknown where a
+  // character does not show.
+  std::array<Look, 256> text_looks_{};
   std::array<uint8_t, 256> glyph_sizes_{};  // the bytes of each glyph
   int window_rows_ = kRows;
   int window_columns_ = kColumns;
