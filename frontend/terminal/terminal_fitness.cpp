@@ -58,9 +58,10 @@ std::string TerminalUnfitness(int descriptor, const char* type) {
     return refusal + "no terminfo entry describes it";
   }
   const std::string unfitness = Unfitness(descriptor);
+  if (unfitness.empty()) return "";
   del_curterm(cur_term);
   cur_term = nullptr;
-  return unfitness.empty() ? "" : refusal + unfitness;
+  return refusal + unfitness;
 }
 
 }  // namespace paginex

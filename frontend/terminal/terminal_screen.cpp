@@ -84,6 +84,7 @@ TerminalScreen::TerminalScreen() {
       !unfit.empty()) {
     throw std::runtime_error(unfit);
   }
+  ReadTerminfo();
   if (::tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot read the terminal's modes");
   }
@@ -93,7 +94,6 @@ TerminalScreen::TerminalScreen() {
   restore_.emplace(STDOUT_FILENO, shell_modes_);
   CatchResizes();
   try {
-    ReadTerminfo();
     SetUpKeys();
     glyphs_ = GlyphsForLocale();
     painter_.emplace(strings_, depth_, glyphs_);
@@ -109,13 +109,10 @@ TerminalScreen::TerminalScreen() {
 
 TerminalScreen::~TerminalScreen() { Leave(); }
 
-// The strings are read before curses starts: set up for reading keys alone,
-// curses hides the strings that draw.
+// The strings are read from the description the fitness check loaded,
+// before curses starts: set up for reading keys alone, curses hides the
+// strings that draw.
 void TerminalScreen::ReadTerminfo() {
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    throw std::runtime_error("cannot use the terminal of type " + TerminalName());
-  }
   strings_ = TerminalStrings::FromTerminfo();
   depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
   del_curterm(cur_term);
