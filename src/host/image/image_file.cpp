@@ -4,6 +4,7 @@
 // reads after that go through 16-bit segment offsets, so no input can make
 // the checks read outside the segment.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,11 +224,26 @@ LoadResult LoadWebPage(int fd, std::vector<uint8_t>& file, std::size_t start) {
   return result;
 }
 
+// The bytes a regular file has now; the largest image size for any other.
+std::size_t ExpectedSize(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return kMaxFileSize;
+  return std::min(kMaxFileSize, static_cast<std::size_t>(status.st_size));
+}
+
 LoadResult LoadOpenFile(int fd) {
   // One byte more than any image may have is enough to refuse a larger file
-  // without reading all of it.
-  std::vector<uint8_t> file(kMaxFileSize + 1);
-  const std::optional<std::size_t> size = ReadStart(fd, file);
+  // without reading all of it. The buffer starts at the file's size and a
+  // byte more, so that a small file takes only the memory it needs, and
+  // grows should the file have grown.
+  std::vector<uint8_t> file(ExpectedSize(fd) + 1);
+  std::optional<std::size_t> size = ReadStart(fd, file);
+  if (size && *size == file.size() && file.size() < kMaxFileSize + 1) {
+    const std::size_t first = *size;
+    file.resize(kMaxFileSize + 1);
+    const std::optional<std::size_t> rest = ReadStart(fd, std::span(file).subspan(first));
+    size = rest ? std::optional<std::size_t>(first + *rest) : std::nullopt;
+  }
   if (!size) return Refused(SystemError("cannot read"));
   const std::span<const uint8_t> contents(file.data(), *size);
   if (IsWebPage(contents)) return LoadWebPage(fd, file, *size);
