@@ -3,7 +3,7 @@
 // The assembler copies the executable's bytes in as they are; the build
 // names its path in PAGINEX_NATIVE_VIEWER and rebuilds this file when it
 // changes.
-asm(".pushsection .rodata\n"
+asm(".pushsection paginex_embedded, \"a\"\n"
     ".balign 16\n"
     "paginex_native_viewer_start:\n"
     ".incbin \"" PAGINEX_NATIVE_VIEWER "\"\n"
