@@ -1,7 +1,7 @@
 // The loader: every check the viewer's assumptions need, each failing with a
-// line that names the field or the position that is wrong. The file is placed
-// in a zeroed 64 KB segment only after its size is known to fit, and all
-// reads after that go through 16-bit segment offsets, so no input can make
+// line that names the field or the position that is wrong. The file lies in
+// a zeroed buffer of at least 64 KB, its segment, and once its size is known
+// to fit, all reads go through 16-bit segment offsets, so no input can make
 // the checks read outside the segment.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,15 +178,35 @@ std::string CheckDocument(const DocumentImage& document, std::size_t file_size) 
   return CheckLineStarts(document);
 }
 
-std::unique_ptr<LoadedImage> PlaceInSegment(std::span<const uint8_t> file) {
-  auto image = std::make_unique<LoadedImage>();
-  image->segment.assign(kSegmentSize, 0);
-  const std::span<const uint8_t> in_segment = file.first(std::min(file.size(), kSegmentFileBytes));
-  std::copy(in_segment.begin(), in_segment.end(), image->segment.begin() + kFileOffsetBias);
-  return image;
+LoadResult Refused(std::string error) { return {nullptr, std::move(error)}; }
+
+// The checks that need only the file's own bytes.
+std::string CheckFile(std::span<const uint8_t> file) {
+  if (std::string error = CheckHeader(file); !error.empty()) return error;
+  return CheckFileSize(file.size());
 }
 
-LoadResult Refused(std::string error) { return {nullptr, std::move(error)}; }
+// The rest of the checks, with the file placed in `segment` from
+// kFileOffsetBias on and zero elsewhere. The segment may run on past its
+// 64 KB with the rest of the file; that goes once the file has passed.
+LoadResult CheckPlaced(std::span<const uint8_t> file, std::vector<uint8_t> segment) {
+  auto image = std::make_unique<LoadedImage>(LoadedImage{std::move(segment)});
+  if (std::string error = CheckDocument(image->Document(), file.size()); !error.empty()) {
+    return Refused(error);
+  }
+  if (std::string error = CheckPageCounts(file); !error.empty()) return Refused(error);
+  image->segment.resize(kSegmentSize);
+  return {std::move(image), {}};
+}
+
+// A file read into `buffer` from kFileOffsetBias on, the buffer at least a
+// segment long and zero past the file: it becomes the segment itself, with no
+// second copy of the document.
+LoadResult LoadInPlace(std::vector<uint8_t> buffer, std::size_t size) {
+  const std::span<const uint8_t> file(buffer.data() + kFileOffsetBias, size);
+  if (std::string error = CheckFile(file); !error.empty()) return Refused(error);
+  return CheckPlaced(file, std::move(buffer));
+}
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -210,14 +230,15 @@ bool StartsLikeMz(std::span<const uint8_t> file) {
 
 // A web page carries its image as text and may be larger than any image:
 // the rest of it is read, up to the largest page there is.
-LoadResult LoadWebPage(int fd, std::vector<uint8_t>& file, std::size_t start) {
-  file.resize(kLargestWebPage + 1);
-  const std::optional<std::size_t> rest = ReadStart(fd, std::span(file).subspan(start));
+LoadResult LoadWebPage(int fd, std::vector<uint8_t>& buffer, std::size_t start) {
+  buffer.resize(kFileOffsetBias + kLargestWebPage + 1);
+  const std::span<uint8_t> file = std::span(buffer).subspan(kFileOffsetBias);
+  const std::optional<std::size_t> rest = ReadStart(fd, file.subspan(start));
   if (!rest) return Refused(SystemError("cannot read"));
   if (start + *rest > kLargestWebPage) {
     return Refused("web page is larger than the " + Bytes(kLargestWebPage) + " one with a document has");
   }
-  const PageImage carried = ImageInWebPage(std::span(file).first(start + *rest));
+  const PageImage carried = ImageInWebPage(file.first(start + *rest));
   if (!carried.error.empty()) return Refused(carried.error);
   LoadResult result = LoadImage(carried.image);
   if (!result.image) result.error = "the image it carries: " + result.error;
@@ -233,20 +254,23 @@ std::size_t ExpectedSize(int fd) {
 
 LoadResult LoadOpenFile(int fd) {
   // One byte more than any image may have is enough to refuse a larger file
-  // without reading all of it. The buffer starts at the file's size and a
-  // byte more, so that a small file takes only the memory it needs, and
-  // grows should the file have grown.
-  std::vector<uint8_t> file(ExpectedSize(fd) + 1);
+  // without reading all of it. The file is read to where it lies in the
+  // segment, and the buffer is the file's size and a byte more, or the
+  // segment's if that is larger, so that a small file takes only the memory
+  // it needs; it grows should the file have grown.
+  std::vector<uint8_t> buffer(kFileOffsetBias + std::max(ExpectedSize(fd) + 1, kSegmentFileBytes));
+  std::span<uint8_t> file = std::span(buffer).subspan(kFileOffsetBias);
   std::optional<std::size_t> size = ReadStart(fd, file);
   if (size && *size == file.size() && file.size() < kMaxFileSize + 1) {
     const std::size_t first = *size;
-    file.resize(kMaxFileSize + 1);
-    const std::optional<std::size_t> rest = ReadStart(fd, std::span(file).subspan(first));
+    buffer.resize(kFileOffsetBias + kMaxFileSize + 1);
+    file = std::span(buffer).subspan(kFileOffsetBias);
+    const std::optional<std::size_t> rest = ReadStart(fd, file.subspan(first));
     size = rest ? std::optional<std::size_t>(first + *rest) : std::nullopt;
   }
   if (!size) return Refused(SystemError("cannot read"));
-  const std::span<const uint8_t> contents(file.data(), *size);
-  if (IsWebPage(contents)) return LoadWebPage(fd, file, *size);
+  const std::span<const uint8_t> contents = file.first(*size);
+  if (IsWebPage(contents)) return LoadWebPage(fd, buffer, *size);
   if (!StartsLikeMz(contents)) {
     if (const std::optional<CarriedImage> carried = ReadCarriedImage(fd)) {
       if (!carried->error.empty()) return Refused(carried->error);
@@ -260,20 +284,17 @@ LoadResult LoadOpenFile(int fd) {
     return Refused("file is larger than the " + Bytes(kMaxFileSize) +
                    " a document segment and the DOS viewer's code hold");
   }
-  return LoadImage(contents);
+  return LoadInPlace(std::move(buffer), *size);
 }
 
 }  // namespace
 
 LoadResult LoadImage(std::span<const uint8_t> file) {
-  if (std::string error = CheckHeader(file); !error.empty()) return Refused(error);
-  if (std::string error = CheckFileSize(file.size()); !error.empty()) return Refused(error);
-  std::unique_ptr<LoadedImage> image = PlaceInSegment(file);
-  if (std::string error = CheckDocument(image->Document(), file.size()); !error.empty()) {
-    return Refused(error);
-  }
-  if (std::string error = CheckPageCounts(file); !error.empty()) return Refused(error);
-  return {std::move(image), {}};
+  if (std::string error = CheckFile(file); !error.empty()) return Refused(error);
+  std::vector<uint8_t> segment(kSegmentSize);
+  const std::span<const uint8_t> in_segment = file.first(std::min(file.size(), kSegmentFileBytes));
+  std::copy(in_segment.begin(), in_segment.end(), segment.begin() + kFileOffsetBias);
+  return CheckPlaced(file, std::move(segment));
 }
 
 LoadResult LoadImageFile(const std::string& path) {

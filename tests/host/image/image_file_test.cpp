@@ -626,10 +626,20 @@ class ImageFileOnDisk : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
+// The file is read straight into its segment: the segment is the one the
+// loader makes of the same bytes in memory, also for a file that runs on
+// past the segment with the DOS viewer's code.
 TEST_F(ImageFileOnDisk, LoadsWhatTheBuilderWrote) {
   const LoadResult loaded = LoadImageFile(Write("doc.exe", ThreeLineImage()));
   ASSERT_TRUE(loaded.image) << loaded.error;
   EXPECT_EQ(loaded.image->Document().LineEntryCount(), 4);
+  const Bytes large = BuildImage(WithViewer(OneLine(59000), Bytes(0x1000, 0x90))).file;
+  for (const Bytes& file : {ThreeLineImage(), large}) {
+    const LoadResult from_disk = LoadImageFile(Write("image.exe", file));
+    const LoadResult in_memory = LoadImage(file);
+    ASSERT_TRUE(from_disk.image && in_memory.image) << from_disk.error << in_memory.error;
+    EXPECT_EQ(from_disk.image->segment, in_memory.image->segment) << file.size();
+  }
 }
 
 TEST_F(ImageFileOnDisk, RefusesWhatCannotBeReadOrIsTooLarge) {
