@@ -135,16 +135,19 @@ void TextScreen::ScrollWindow(uint8_t lines, uint8_t fill, Window window, Direct
   const int height = bottom - top + 1;
   const int shift = lines == 0 || lines >= height ? height : lines;
   const bool up = direction == Direction::kUp;
-  uint16_t* memory = ShownMemory();
+  const int width = right - left + 1;
+  uint16_t* memory = ShownMemory() + left;
   // Rows are filled starting from the edge the text moves towards, so each
-  // source row is read before it is overwritten.
+  // source row is read before it is overwritten. A row's part in the window
+  // is copied or blanked as one run: a scroll moves most of the screen.
   for (int i = 0; i < height; ++i) {
     const int row = up ? top + i : bottom - i;
-    const int source = up ? row + shift : row - shift;
-    const bool kept = i < height - shift;
-    for (int column = left; column <= right; ++column) {
-      memory[row * kColumns + column] =
-          kept ? memory[source * kColumns + column] : MakeCell(kBlank, fill);
+    uint16_t* to = memory + row * kColumns;
+    if (i < height - shift) {
+      const uint16_t* from = memory + (up ? row + shift : row - shift) * kColumns;
+      __builtin_memcpy(to, from, static_cast<size_t>(width) * sizeof *to);  // another row
+    } else {
+      for (int column = 0; column < width; ++column) to[column] = MakeCell(kBlank, fill);
     }
   }
   changed_ = true;
