@@ -161,10 +161,10 @@ std::string CheckLineStarts(const DocumentImage& document) {
     if (document.ByteAt(static_cast<uint16_t>(start - 1)) != kLF) {
       return Entry(index, start) + " does not follow a line feed";
     }
-    for (uint16_t offset = previous; offset < start - 1; ++offset) {
-      if (document.ByteAt(offset) == kLF) {
-        return "line feed at " + Hex(offset) + " has no line table entry after it";
-      }
+    const uint8_t* line = document.Text() + (previous - kTextStart);
+    if (const void* feed = std::memchr(line, kLF, static_cast<std::size_t>(start - 1 - previous))) {
+      const auto offset = static_cast<uint16_t>(previous + (static_cast<const uint8_t*>(feed) - line));
+      return "line feed at " + Hex(offset) + " has no line table entry after it";
     }
   }
   const uint16_t last = document.LineStart(static_cast<uint16_t>(entries - 1));
