@@ -186,14 +186,43 @@ ScreenPainter::Look ScreenPainter::ErasedLook() const {
   return Look::Of(kBlank, style);
 }
 
-void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> cursor,
-                          std::string& out) {
-  // Only the cells that changed since the last time are looked up again.
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (!wanted_valid_ || cells[i] != last_cells_[i]) wanted_[i] = LookOf(cells[i]);
+// Only the rows that changed since the last time are looked up again, and a
+// row the PC scrolled by a line takes the looks its cells had in the row they
+// left. The rows are gone through from the side the text moves to, so that
+// each row's old looks are taken before they are replaced.
+void ScreenPainter::LookUpChangedRows(const Cells& cells) {
+  const auto same = [&](int row, int before) {
+    return std::memcmp(&cells[static_cast<size_t>(row) * kColumns],
+                       &last_cells_[static_cast<size_t>(before) * kColumns],
+                       kColumns * sizeof cells[0]) == 0;
+  };
+  int moved = 0;  // rows the text moved up (-1: down)
+  for (int row = 0; row < kRows && wanted_valid_; ++row) {
+    if (same(row, row)) continue;
+    if (row + 1 < kRows && same(row, row + 1)) moved = 1;
+    if (row > 0 && same(row, row - 1)) moved = -1;
+    break;
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const int row = moved < 0 ? kRows - 1 - i : i;
+    if (wanted_valid_ && same(row, row)) continue;
+    Look* const looks = &wanted_[static_cast<size_t>(row) * kColumns];
+    const int from = row + moved;
+    if (moved != 0 && from >= 0 && from < kRows && same(row, from)) {
+      std::copy_n(&wanted_[static_cast<size_t>(from) * kColumns], kColumns, looks);
+      continue;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+      looks[column] = LookOf(cells[static_cast<size_t>(row) * kColumns + column]);
+    }
   }
   last_cells_ = cells;
   wanted_valid_ = true;
+}
+
+void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> cursor,
+                          std::string& out) {
+  LookUpChangedRows(cells);
   const Looks& wanted = wanted_;
   if (!shown_valid_) ClearAll(wanted, out);
   const int shift = ChooseShift(wanted);
@@ -329,7 +358,9 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
 
 // When most of the text area shows again some rows higher or lower, it is
 // scrolled there in the region of rows 1 to 23, and only the rows that enter
-// are drawn.
+// are drawn. The nearest shifts are tried first, as a scroll by a line or two
+// is the common case, and a shift is given up as soon as the rows left to
+// compare could no longer make it better than the best so far.
 int ScreenPainter::ChooseShift(const Looks& wanted) const {
   if (!CanScroll()) return 0;
   const auto same_row = [&](int wanted_row, int shown_row) {
@@ -345,19 +376,27 @@ int ScreenPainter::ChooseShift(const Looks& wanted) const {
   }
   int best_shift = 0;  // rows the text moves up (negative: down)
   int best_saving = 0;
-  for (int shift = -(kTextRows - 1); shift <= kTextRows - 1; ++shift) {
-    if (shift == 0) continue;
-    const std::string& step = shift > 0 ? strings_.scroll_up_one : strings_.scroll_down_one;
-    if (step.empty()) continue;
-    int saving = -(std::abs(shift) * static_cast<int>(step.size()) + 8);
-    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
-      const int from = row + shift;
-      if (from < kTopTextRow || from > kBottomTextRow) continue;
-      if (differing[row] != 0 && same_row(row, from)) saving += differing[row];
-    }
-    if (saving > best_saving) {
-      best_saving = saving;
-      best_shift = shift;
+  for (int distance = 1; distance < kTextRows; ++distance) {
+    for (const int shift : {distance, -distance}) {
+      const std::string& step = shift > 0 ? strings_.scroll_up_one : strings_.scroll_down_one;
+      if (step.empty()) continue;
+      const int first = std::max(kTopTextRow, kTopTextRow - shift);
+      const int last = std::min(kBottomTextRow, kBottomTextRow - shift);
+      int saving = -(distance * static_cast<int>(step.size()) + 8);
+      int possible = saving;  // were every row still to compare to match
+      for (int row = first; row <= last; ++row) possible += differing[row];
+      for (int row = first; row <= last && possible > best_saving; ++row) {
+        if (differing[row] == 0) continue;
+        if (same_row(row, row + shift)) {
+          saving += differing[row];
+        } else {
+          possible -= differing[row];
+        }
+      }
+      if (possible > best_saving) {
+        best_saving = saving;
+        best_shift = shift;
+      }
     }
   }
   return best_shift;
@@ -414,9 +453,9 @@ void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
 // change on and then the rest drawn over the blank.
 void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
   const int base = row * kColumns;
+  if (std::memcmp(&shown_[base], &wanted[base], kColumns * sizeof(Look)) == 0) return;
   int first = 0;
-  while (first < kColumns && shown_[base + first] == wanted[base + first]) ++first;
-  if (first == kColumns) return;
+  while (shown_[base + first] == wanted[base + first]) ++first;
   const Look& end_look = wanted[base + kColumns - 1];
   int tail = kColumns;
   while (tail > first && wanted[base + tail - 1] == end_look && IsBlank(end_look)) --tail;

@@ -76,6 +76,8 @@ class ScreenPainter {
   using Looks = std::array<Look, kRows * kColumns>;
 
   Look LookOf(uint16_t cell) const;
+  // Brings wanted_ up to `cells`, from what it was for last_cells_.
+  void LookUpChangedRows(const Cells& cells);
   bool IsBlank(const Look& look) const;
   // What an erase or a scroll leaves in a cell: a blank in the pen's
   // background where the terminal erases in colour.
