@@ -1,7 +1,5 @@
 #include "frontend/terminal/cell_style.h"
 
-#include <curses.h>
-
 namespace paginex {
 namespace {
 
@@ -10,12 +8,10 @@ constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kBrightOffset = 8;  // terminal colours 8 to 15 are the bright ones
 
 // The PC's colour order (blue, green, red in bits 0 to 2) against the
-// terminal's (red, green, blue); 6 is brown on the PC and yellow's dark half
+// terminal's (red, green, blue in bits 0 to 2: black, red, green, yellow,
+// blue, magenta, cyan, white); 6 is brown on the PC and yellow's dark half
 // on the terminal.
-constexpr int kTerminalColour[8] = {
-    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
-};
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 CellStyle ColourStyle(uint8_t attribute, ColourDepth depth) {
   const bool bright = (attribute & kBrightBit) != 0;

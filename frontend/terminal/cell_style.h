@@ -16,7 +16,7 @@ enum class ColourDepth : uint8_t { kMonochrome, kEightColours, kSixteenColours }
 ColourDepth DepthFor(int colours, const char* no_color);
 
 struct CellStyle {
-  int foreground = -1;  // a terminal colour number (curses' COLOR_... and +8 for bright), -1 none
+  int foreground = -1;  // a terminal colour number (0 to 7, +8 for bright), -1 none
   int background = -1;
   bool bold = false;
   bool blink = false;

@@ -1,6 +1,5 @@
 #include "frontend/terminal/terminal_fitness.h"
 
-#include <curses.h>
 #include <sys/ioctl.h>
 #include <term.h>
 
@@ -54,7 +53,7 @@ std::string TerminalUnfitness(int descriptor, const char* type) {
   const std::string refusal =
       std::string("cannot show the document on the terminal of type ") + type + ": ";
   int error = 0;
-  if (setupterm(type, descriptor, &error) != OK) {
+  if (setupterm(type, descriptor, &error) != 0) {
     return refusal + "no terminfo entry describes it";
   }
   const std::string unfitness = Unfitness(descriptor);

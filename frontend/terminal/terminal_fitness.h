@@ -11,7 +11,7 @@ namespace paginex {
 
 // Why the terminal on `descriptor` of type `type` (as TERM names it) cannot
 // show the screen, as a message that names the type; "" when it can, with
-// its description left loaded as curses' current terminal (for tigetstr and
+// its description left loaded as the current terminal (cur_term, for tigetstr and
 // the like; del_curterm frees it). Looks only at the terminal's description
 // and size: nothing is written to it.
 std::string TerminalUnfitness(int descriptor, const char* type);

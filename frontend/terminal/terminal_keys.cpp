@@ -1,6 +1,8 @@
 #include "frontend/terminal/terminal_keys.h"
 
-#include <curses.h>
+#include <term.h>
+
+#include <utility>
 
 #include "host/cp437/cp437.h"
 #include "frontend/pc_keyboard.h"
@@ -13,42 +15,43 @@ namespace pc = pc_keyboard;
 constexpr char32_t kEscChar = 0x1B;
 constexpr char32_t kDelete = 0x7F;  // what most terminals send for Backspace
 
-struct KeyCodeKey {
-  int code;
+struct CapabilityKey {
+  const char* capability;
   KeyPress key;
 };
 
-// The keys ncurses names. The keypad's corner and centre keys (ka1 ... kc3)
-// are the keypad with NumLock on: the digit, on the cursor key's scan code.
-constexpr KeyCodeKey kKeyCodeKeys[] = {
-    {KEY_UP, pc::kUp},
-    {KEY_DOWN, pc::kDown},
-    {KEY_LEFT, pc::kLeft},
-    {KEY_RIGHT, pc::kRight},
-    {KEY_PPAGE, pc::kPgUp},
-    {KEY_NPAGE, pc::kPgDn},
-    {KEY_HOME, pc::kHome},
-    {KEY_END, pc::kEnd},
-    {KEY_IC, pc::kIns},
-    {KEY_DC, pc::kDel},
-    {KEY_BACKSPACE, pc::kBackspace},
-    {KEY_ENTER, pc::kEnter},
-    {KEY_BTAB, pc::kShiftTab},
-    {KEY_A1, pc::kPadDigits[7]},
-    {KEY_A3, pc::kPadDigits[9]},
-    {KEY_B2, pc::kPadDigits[5]},
-    {KEY_C1, pc::kPadDigits[1]},
-    {KEY_C3, pc::kPadDigits[3]},
-    {KEY_F(1), pc::FunctionKey(1)},
-    {KEY_F(2), pc::FunctionKey(2)},
-    {KEY_F(3), pc::FunctionKey(3)},
-    {KEY_F(4), pc::FunctionKey(4)},
-    {KEY_F(5), pc::FunctionKey(5)},
-    {KEY_F(6), pc::FunctionKey(6)},
-    {KEY_F(7), pc::FunctionKey(7)},
-    {KEY_F(8), pc::FunctionKey(8)},
-    {KEY_F(9), pc::FunctionKey(9)},
-    {KEY_F(10), pc::FunctionKey(10)},
+// The named keys the PC has. The keypad's corner and centre keys (ka1 ...
+// kc3) are the keypad with NumLock on: the digit, on the cursor key's scan
+// code.
+constexpr CapabilityKey kCapabilityKeys[] = {
+    {"kcuu1", pc::kUp},
+    {"kcud1", pc::kDown},
+    {"kcub1", pc::kLeft},
+    {"kcuf1", pc::kRight},
+    {"kpp", pc::kPgUp},
+    {"knp", pc::kPgDn},
+    {"khome", pc::kHome},
+    {"kend", pc::kEnd},
+    {"kich1", pc::kIns},
+    {"kdch1", pc::kDel},
+    {"kbs", pc::kBackspace},
+    {"kent", pc::kEnter},
+    {"kcbt", pc::kShiftTab},
+    {"ka1", pc::kPadDigits[7]},
+    {"ka3", pc::kPadDigits[9]},
+    {"kb2", pc::kPadDigits[5]},
+    {"kc1", pc::kPadDigits[1]},
+    {"kc3", pc::kPadDigits[3]},
+    {"kf1", pc::FunctionKey(1)},
+    {"kf2", pc::FunctionKey(2)},
+    {"kf3", pc::FunctionKey(3)},
+    {"kf4", pc::FunctionKey(4)},
+    {"kf5", pc::FunctionKey(5)},
+    {"kf6", pc::FunctionKey(6)},
+    {"kf7", pc::FunctionKey(7)},
+    {"kf8", pc::FunctionKey(8)},
+    {"kf9", pc::FunctionKey(9)},
+    {"kf10", pc::FunctionKey(10)},
 };
 
 struct FinalKey {
@@ -78,9 +81,10 @@ constexpr KeyPress kControlKeys[] = {
     {0x1E, TypingScan('6')}, {0x1F, TypingScan('-')},
 };
 
-std::optional<KeyPress> KeyForCode(uint32_t code) {
-  for (const KeyCodeKey& entry : kKeyCodeKeys) {
-    if (static_cast<uint32_t>(entry.code) == code) return entry.key;
+// The PC key of a capability of terminfo that names a key.
+std::optional<KeyPress> KeyForCapability(std::string_view capability) {
+  for (const CapabilityKey& entry : kCapabilityKeys) {
+    if (capability == entry.capability) return entry.key;
   }
   return std::nullopt;
 }
@@ -123,17 +127,20 @@ std::optional<KeyPress> SingleShiftKeyFor(char32_t final) {
   return std::nullopt;
 }
 
-bool IsCharacter(TerminalInput input, char32_t c) {
-  return input.kind == TerminalInput::Kind::kCharacter && input.value == c;
-}
+bool IsCharacter(TerminalInput input, char32_t c) { return !input.named && input.character == c; }
 
 // The bytes of a control sequence: parameters and intermediates (20h to 3Fh)
 // and the final byte that ends it (40h to 7Eh).
 bool IsSequenceByte(TerminalInput input) {
-  return input.kind == TerminalInput::Kind::kCharacter && input.value >= 0x20 &&
-         input.value <= 0x7E;
+  return !input.named && input.character >= 0x20 && input.character <= 0x7E;
 }
-bool IsFinalByte(TerminalInput input) { return IsSequenceByte(input) && input.value >= 0x40; }
+bool IsFinalByte(TerminalInput input) { return IsSequenceByte(input) && input.character >= 0x40; }
+
+// The PC key of an input that stands on its own (not after an Esc).
+std::optional<KeyPress> PcKeyFor(TerminalInput input) {
+  if (input.named) return input.key;
+  return KeyForCharacter(input.character);
+}
 
 void Append(std::optional<KeyPress> key, std::vector<KeyPress>& keys) {
   if (key) keys.push_back(*key);
@@ -141,12 +148,105 @@ void Append(std::optional<KeyPress> key, std::vector<KeyPress>& keys) {
 
 }  // namespace
 
-std::optional<KeyPress> PcKeyFor(TerminalInput input) {
-  if (input.kind == TerminalInput::Kind::kKeyCode) return KeyForCode(input.value);
-  return KeyForCharacter(input.value);
+std::vector<TerminalKey> TerminalKeysFromTerminfo() {
+  std::vector<TerminalKey> keys;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const std::string_view name = strnames[i];
+    // Every capability that names a key starts with k. The mouse's is left
+    // out: the viewer asks for no mouse reports, and a report that came
+    // anyway is dropped whole as a sequence after Esc [.
+    if (name.empty() || name[0] != 'k' || name == "kmous") continue;
+    const char* sequence = tigetstr(strnames[i]);
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1) ||
+        sequence[0] == '\0') {
+      continue;
+    }
+    keys.push_back({sequence, KeyForCapability(name)});
+  }
+  return keys;
 }
 
-void KeyDecoder::Feed(TerminalInput input, std::vector<KeyPress>& keys) {
+KeyDecoder::KeyDecoder(std::vector<TerminalKey> terminal_keys)
+    : terminal_keys_(std::move(terminal_keys)) {
+  for (const TerminalKey& key : terminal_keys_) {
+    starts_key_[static_cast<uint8_t>(key.sequence[0])] = true;
+  }
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyPress>& keys) {
+  waiting_.append(bytes);
+  DecodeWaiting(false, keys);
+}
+
+bool KeyDecoder::AwaitsMore() const { return !waiting_.empty() || in_character_; }
+
+void KeyDecoder::EndOfInput(std::vector<KeyPress>& keys) {
+  DecodeWaiting(true, keys);
+  if (in_character_) {  // the rest of it never came
+    character_state_ = {};
+    in_character_ = false;
+  }
+  if (state_ == State::kEscape) keys.push_back(pc::kEsc);
+  if (state_ == State::kSingleShift) keys.push_back(pc::AltLetter('O'));
+  state_ = State::kGround;  // an unfinished Esc [ is dropped
+}
+
+void KeyDecoder::DecodeWaiting(bool all, std::vector<KeyPress>& keys) {
+  size_t at = 0;
+  while (at < waiting_.size()) {
+    const std::string_view rest = std::string_view(waiting_).substr(at);
+    if (!in_character_ && starts_key_[static_cast<uint8_t>(rest[0])]) {
+      if (const TerminalKey* named = KeyAtStart(rest)) {
+        Take({true, 0, named->key}, keys);
+        at += named->sequence.size();
+        continue;
+      }
+      if (!all && StartsAKey(rest)) break;  // the rest of it may be on its way
+    }
+    TakeCharacterByte(rest[0], keys);
+    ++at;
+  }
+  waiting_.erase(0, at);
+}
+
+const TerminalKey* KeyDecoder::KeyAtStart(std::string_view bytes) const {
+  for (const TerminalKey& key : terminal_keys_) {
+    if (bytes.substr(0, key.sequence.size()) == key.sequence) return &key;
+  }
+  return nullptr;
+}
+
+bool KeyDecoder::StartsAKey(std::string_view bytes) const {
+  for (const TerminalKey& key : terminal_keys_) {
+    if (key.sequence.size() > bytes.size() && key.sequence.compare(0, bytes.size(), bytes) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ASCII is itself in every encoding; the other bytes go through the
+// locale's decoding, which keeps a character's first bytes until its last.
+void KeyDecoder::TakeCharacterByte(char byte, std::vector<KeyPress>& keys) {
+  const auto unsigned_byte = static_cast<uint8_t>(byte);
+  if (unsigned_byte < 0x80) {
+    // A character cut short by another one is dropped.
+    character_state_ = {};
+    in_character_ = false;
+    Take({false, unsigned_byte, std::nullopt}, keys);
+    return;
+  }
+  wchar_t character = 0;
+  const size_t result = std::mbrtowc(&character, &byte, 1, &character_state_);
+  in_character_ = result == static_cast<size_t>(-2);
+  if (result == static_cast<size_t>(-1)) {
+    character_state_ = {};  // not a character of the encoding: dropped
+    return;
+  }
+  if (!in_character_) Take({false, static_cast<char32_t>(character), std::nullopt}, keys);
+}
+
+void KeyDecoder::Take(TerminalInput input, std::vector<KeyPress>& keys) {
   switch (state_) {
     case State::kGround:
       if (IsCharacter(input, kEscChar)) {
@@ -164,12 +264,6 @@ void KeyDecoder::Feed(TerminalInput input, std::vector<KeyPress>& keys) {
   }
 }
 
-void KeyDecoder::EndOfInput(std::vector<KeyPress>& keys) {
-  if (state_ == State::kEscape) keys.push_back(pc::kEsc);
-  if (state_ == State::kSingleShift) keys.push_back(pc::AltLetter('O'));
-  state_ = State::kGround;  // an unfinished Esc [ is dropped
-}
-
 void KeyDecoder::AfterEscape(TerminalInput input, std::vector<KeyPress>& keys) {
   state_ = State::kGround;
   if (IsCharacter(input, '[')) {
@@ -180,15 +274,15 @@ void KeyDecoder::AfterEscape(TerminalInput input, std::vector<KeyPress>& keys) {
     state_ = State::kSingleShift;
     return;
   }
-  if (input.kind == TerminalInput::Kind::kCharacter) {
-    if (const std::optional<KeyPress> alt = AltKeyFor(input.value)) {
+  if (!input.named) {
+    if (const std::optional<KeyPress> alt = AltKeyFor(input.character)) {
       keys.push_back(*alt);
       return;
     }
   }
   // Two keys typed one after the other: the Esc key, then this one.
   keys.push_back(pc::kEsc);
-  Feed(input, keys);
+  Take(input, keys);
 }
 
 void KeyDecoder::InControlSequence(TerminalInput input, std::vector<KeyPress>& keys) {
@@ -198,17 +292,17 @@ void KeyDecoder::InControlSequence(TerminalInput input, std::vector<KeyPress>& k
   }
   // Not part of a sequence after all: the broken sequence is dropped.
   state_ = State::kGround;
-  Feed(input, keys);
+  Take(input, keys);
 }
 
 void KeyDecoder::AfterSingleShift(TerminalInput input, std::vector<KeyPress>& keys) {
   state_ = State::kGround;
   if (IsFinalByte(input)) {
-    Append(SingleShiftKeyFor(input.value), keys);
+    Append(SingleShiftKeyFor(input.character), keys);
     return;
   }
   keys.push_back(pc::AltLetter('O'));
-  Feed(input, keys);
+  Take(input, keys);
 }
 
 }  // namespace paginex

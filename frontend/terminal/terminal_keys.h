@@ -1,44 +1,58 @@
 // Keys of the terminal as keys of the PC keyboard.
 //
-// ncurses decodes the terminal's key sequences it knows from terminfo (the
-// cursor and function keys) and hands over characters and key codes. This
-// turns them into the (character, scan code) pairs a PC keyboard gives. An
-// Esc followed at once by another input is taken the way terminals send the
-// Alt key and the keypad: Esc and a letter or digit is Alt with that key,
-// Esc O and a final byte is a keypad key (or, with nothing after it,
-// Alt+O), and any other sequence after Esc [ is a key terminfo does not
-// name, dropped whole. An Esc with nothing after it is the Esc key.
+// The terminal sends bytes: characters in the user's encoding, and for the
+// cursor and function keys the sequences its terminfo entry names. This
+// turns them into the (character, scan code) pairs a PC keyboard gives. A
+// sequence terminfo names is its key; an Esc followed at once by other bytes
+// is taken the way terminals send the Alt key and the keypad: Esc and a
+// letter or digit is Alt with that key, Esc O and a final byte is a keypad
+// key (or, with nothing after it, Alt+O), and any other sequence after
+// Esc [ is a key terminfo does not name, dropped whole. An Esc with nothing
+// after it is the Esc key.
 #pragma once
 
 #include <cstdint>
+#include <cwchar>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace paginex {
 
-// One thing ncurses' get_wch delivers: a character, or the code of a key it
-// decoded (KEY_UP, KEY_F(1), ...).
-struct TerminalInput {
-  enum class Kind : uint8_t { kCharacter, kKeyCode };
-  Kind kind;
-  uint32_t value;
-
-  static TerminalInput Character(char32_t c) { return {Kind::kCharacter, c}; }
-  static TerminalInput KeyCode(int code) { return {Kind::kKeyCode, static_cast<uint32_t>(code)}; }
+// A key terminfo names: what the terminal sends for it, and the PC key it
+// is. Keys the PC lacks (F11, the shifted function keys, ...) have none:
+// they are read whole and give nothing.
+struct TerminalKey {
+  std::string sequence;
+  std::optional<KeyPress> key;
 };
 
-// The PC key for an input that stands on its own (not after an Esc), or
-// nothing for an input no PC key gives.
-std::optional<KeyPress> PcKeyFor(TerminalInput input);
+// The keys of the terminal description that setupterm loaded.
+std::vector<TerminalKey> TerminalKeysFromTerminfo();
 
-// Turns the inputs, in the order they arrive, into PC keys.
+// One thing read from the terminal: a character, or a key terminfo names.
+struct TerminalInput {
+  bool named;
+  char32_t character;
+  std::optional<KeyPress> key;  // of a named key
+};
+
+// Turns the bytes, in the order they arrive, into PC keys. Characters
+// beyond ASCII are decoded in the encoding of the locale (LC_CTYPE).
 class KeyDecoder {
  public:
-  // Takes the next input and appends the keys it completes.
-  void Feed(TerminalInput input, std::vector<KeyPress>& keys);
-  // Nothing more is waiting for now: an Esc alone is the Esc key.
+  explicit KeyDecoder(std::vector<TerminalKey> terminal_keys = {});
+
+  // Takes the bytes that have arrived and appends the keys they complete.
+  void Feed(std::string_view bytes, std::vector<KeyPress>& keys);
+  // The bytes so far may be the start of a longer sequence or character:
+  // its rest is worth waiting for a moment.
+  bool AwaitsMore() const;
+  // Nothing more is coming for now: what is waiting is taken as it stands
+  // (an Esc alone is the Esc key).
   void EndOfInput(std::vector<KeyPress>& keys);
 
  private:
@@ -49,10 +63,24 @@ class KeyDecoder {
     kSingleShift,   // after Esc O
   };
 
+  // Decodes the waiting bytes; unless `all`, stops before a possible start
+  // of a longer sequence.
+  void DecodeWaiting(bool all, std::vector<KeyPress>& keys);
+  // The named key the bytes start with, if any.
+  const TerminalKey* KeyAtStart(std::string_view bytes) const;
+  bool StartsAKey(std::string_view bytes) const;
+  void TakeCharacterByte(char byte, std::vector<KeyPress>& keys);
+
+  void Take(TerminalInput input, std::vector<KeyPress>& keys);
   void AfterEscape(TerminalInput input, std::vector<KeyPress>& keys);
   void InControlSequence(TerminalInput input, std::vector<KeyPress>& keys);
   void AfterSingleShift(TerminalInput input, std::vector<KeyPress>& keys);
 
+  std::vector<TerminalKey> terminal_keys_;
+  bool starts_key_[256] = {};  // the first bytes of the named keys
+  std::string waiting_;        // bytes that may start a named key
+  std::mbstate_t character_state_{};
+  bool in_character_ = false;  // some bytes of a character have come
   State state_ = State::kGround;
 };
 

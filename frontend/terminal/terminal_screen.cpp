@@ -1,6 +1,5 @@
 #include "frontend/terminal/terminal_screen.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -25,9 +23,9 @@ namespace {
 
 constexpr int kRows = EmulatedPc::kRows;
 constexpr int kColumns = EmulatedPc::kColumns;
-// How long ncurses waits after an Esc for the rest of a key's sequence. Keys
-// arrive from a terminal in one piece, so a short wait tells the Esc key
-// from a sequence without making Esc feel slow.
+// How long to wait after an Esc (or any start of a key's sequence) for its
+// rest. Keys arrive from a terminal in one piece, so a short wait tells the
+// Esc key from a sequence without making Esc feel slow.
 constexpr int kEscDelayMilliseconds = 25;
 
 // A window size change wakes the wait through this pipe: the handler writes
@@ -69,11 +67,6 @@ bool TakeResize() {
   return resized;
 }
 
-std::string TerminalName() {
-  const char* name = std::getenv("TERM");
-  return name != nullptr && name[0] != '\0' ? name : "(none: TERM is not set)";
-}
-
 }  // namespace
 
 TerminalScreen::TerminalScreen() {
@@ -88,13 +81,11 @@ TerminalScreen::TerminalScreen() {
   if (::tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot read the terminal's modes");
   }
-  std::setlocale(LC_CTYPE, "");  // the glyphs go out in the user's encoding
-  // These handlers are in place before curses starts, so that it leaves the
-  // signals to them and installs none of its own.
+  // The glyphs go out, and typed characters come in, in the user's encoding.
+  std::setlocale(LC_CTYPE, "");
   restore_.emplace(STDOUT_FILENO, shell_modes_);
   CatchResizes();
   try {
-    SetUpKeys();
     glyphs_ = GlyphsForLocale();
     painter_.emplace(strings_, depth_, glyphs_);
     TakeOverModes();
@@ -109,34 +100,13 @@ TerminalScreen::TerminalScreen() {
 
 TerminalScreen::~TerminalScreen() { Leave(); }
 
-// The strings are read from the description the fitness check loaded,
-// before curses starts: set up for reading keys alone, curses hides the
-// strings that draw.
+// The strings and keys are read from the description the fitness check
+// loaded, which is then freed.
 void TerminalScreen::ReadTerminfo() {
   strings_ = TerminalStrings::FromTerminfo();
+  decoder_ = KeyDecoder(TerminalKeysFromTerminfo());
   depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
   del_curterm(cur_term);
-}
-
-// Curses reads the terminal's keys, decoded by its terminfo entry, and
-// writes what it would send to the terminal nowhere: the painter draws. As
-// a one-line screen (filter) it keeps no copies of the whole screen.
-void TerminalScreen::SetUpKeys() {
-  curses_output_ = std::fopen("/dev/null", "we");
-  if (curses_output_ == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
-  }
-  filter();
-  curses_ = newterm(nullptr, curses_output_, stdin);
-  if (curses_ == nullptr) {
-    throw std::runtime_error("cannot use the terminal of type " + TerminalName());
-  }
-  // Enter arrives as the CR it is, not turned into a line feed.
-  nonl();
-  keys_ = newpad(1, 1);
-  keypad(keys_, TRUE);
-  nodelay(keys_, TRUE);
-  set_escdelay(kEscDelayMilliseconds);
 }
 
 // Raw modes: every key arrives as typed, Ctrl+S and Ctrl+C included (no
@@ -202,15 +172,27 @@ void TerminalScreen::Present(const EmulatedPc& pc) {
 }
 
 void TerminalScreen::ReadKeys(std::vector<KeyPress>& keys) {
-  wint_t value = 0;
-  for (;;) {
-    const int result = wget_wch(keys_, &value);
-    if (result == ERR) break;
-    decoder_.Feed(result == KEY_CODE_YES ? TerminalInput::KeyCode(static_cast<int>(value))
-                                         : TerminalInput::Character(static_cast<char32_t>(value)),
-                  keys);
-  }
+  if (input_ready_ || InputWithin(0)) ReadInput(keys);
+  while (decoder_.AwaitsMore() && InputWithin(kEscDelayMilliseconds)) ReadInput(keys);
   decoder_.EndOfInput(keys);
+}
+
+// Everything waiting, in one read unless more is waiting than fits.
+void TerminalScreen::ReadInput(std::vector<KeyPress>& keys) {
+  input_ready_ = false;
+  char bytes[1024];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;  // the terminal has gone; the next wait says so
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(got)), keys);
+    if (static_cast<size_t>(got) < sizeof bytes || !InputWithin(0)) return;
+  }
+}
+
+bool TerminalScreen::InputWithin(int milliseconds) {
+  pollfd watched{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&watched, 1, milliseconds) > 0;
 }
 
 void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
@@ -227,6 +209,7 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     throw std::runtime_error("the terminal has gone");
   }
+  input_ready_ = (watched[0].revents & POLLIN) != 0;
   if ((watched[1].revents & POLLIN) != 0 && TakeResize()) FollowWindowSize();
 }
 
@@ -243,6 +226,7 @@ void TerminalScreen::LeaveForChild() {
 }
 
 void TerminalScreen::ReturnFromChild() {
+  input_ready_ = false;  // the child may have read it
   TakeOverModes();
   out_ += Padded(strings_.keypad_on);
   Send();
@@ -271,17 +255,6 @@ void TerminalScreen::Leave() {
     owns_terminal_ = false;
   }
   ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shell_modes_);
-  if (curses_ != nullptr) {
-    delwin(keys_);
-    keys_ = nullptr;
-    endwin();
-    delscreen(curses_);
-    curses_ = nullptr;
-  }
-  if (curses_output_ != nullptr) {
-    std::fclose(curses_output_);
-    curses_output_ = nullptr;
-  }
   StopCatchingResizes();
   restore_.reset();
 }

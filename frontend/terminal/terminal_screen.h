@@ -4,7 +4,8 @@
 // The screen goes out through the project's own painter, over the
 // terminal's terminfo strings: curses cannot keep the colours and the scroll
 // region between updates, and what it resends there costs more than some
-// updates themselves. ncurses decodes the keys, and writes nothing.
+// updates themselves. The keys are decoded from the same terminfo entry,
+// from everything that is waiting, read at once.
 //
 // The PC's 80x25 screen stands at the top left of the window; a larger window
 // leaves the rest blank, a smaller one shows a notice instead until it is
@@ -18,7 +19,6 @@
 #include <termios.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,15 +32,12 @@
 #include "frontend/terminal/terminal_strings.h"
 #include "platform/pc/emulated_pc.h"
 
-struct screen;   // ncurses' SCREEN
-struct _win_st;  // ncurses' WINDOW
-
 namespace paginex {
 
 class TerminalScreen final : public HostTerminal {
  public:
   // Takes over the terminal on standard input and output. Throws
-  // std::runtime_error when they are not a terminal curses can drive.
+  // std::runtime_error when they are not a terminal that can show the PC.
   TerminalScreen();
   // Gives the terminal back if that has not happened yet.
   ~TerminalScreen();
@@ -78,24 +75,24 @@ class TerminalScreen final : public HostTerminal {
 
  private:
   void ReadTerminfo();
-  void SetUpKeys();
   void TakeOverModes();
   void FollowWindowSize();
   void ShowNotice();
   void PrepareSignalRestore();
   // Writes everything in `out_` to the terminal.
   void Send();
+  // Reads what has arrived into the decoder.
+  void ReadInput(std::vector<KeyPress>& keys);
+  // Whether input arrives within `milliseconds`.
+  bool InputWithin(int milliseconds);
 
   termios shell_modes_{};
   std::optional<RestoreOnSignal> restore_;
-  screen* curses_ = nullptr;  // while the keys are read through curses
-  std::FILE* curses_output_ = nullptr;  // where curses writes: nowhere
-  // Keys are read through a pad: reading through a window refreshes it,
-  // which would draw the PC's screen over a child program's output.
-  _win_st* keys_ = nullptr;
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool too_small_ = false;
   KeyDecoder decoder_;
+  // The last wait found input: the next read will not block.
+  bool input_ready_ = false;
   TerminalStrings strings_;
   std::array<std::string, 256> glyphs_;
   std::optional<ScreenPainter> painter_;

@@ -1,6 +1,5 @@
 #include "frontend/terminal/terminal_strings.h"
 
-#include <curses.h>
 #include <term.h>
 
 namespace paginex {

@@ -1,9 +1,12 @@
-// Fuzz target for the terminal key decoder: any run of characters, key codes
-// and ends of input gives only sound PC keys, at most two for each input.
-#include <curses.h>
+// Fuzz target for the terminal key decoder: any bytes, read in any pieces,
+// give only sound PC keys, never more than the bytes that came.
+#include <term.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "frontend/terminal/terminal_keys.h"
@@ -14,25 +17,35 @@ namespace {
 // without a scan code.
 bool Sound(const paginex::KeyPress& key) { return key.scan != 0 || key.character >= 0x80; }
 
+std::vector<paginex::TerminalKey> XtermKeys() {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  int error = 0;
+  if (setupterm("xterm-256color", -1, &error) != 0) return {};
+  std::vector<paginex::TerminalKey> keys = paginex::TerminalKeysFromTerminfo();
+  del_curterm(cur_term);
+  return keys;
+}
+
 }  // namespace
 
-// Each input is two bytes: the first says what it is (bit 7: a key code,
-// bit 6: the input ends after it), the second and the rest of the first give
-// the value.
+// Each piece is a length byte (bits 0 to 3: how many bytes follow; bit 7:
+// the input ends after them) and that many bytes, read at once.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  paginex::KeyDecoder decoder;
+  static const std::vector<paginex::TerminalKey> terminal_keys = XtermKeys();
+  paginex::KeyDecoder decoder(terminal_keys);
   std::vector<paginex::KeyPress> keys;
-  for (size_t i = 0; i + 1 < size; i += 2) {
-    const uint32_t value = static_cast<uint32_t>((data[i] & 0x3F) << 8 | data[i + 1]);
-    const size_t before = keys.size();
-    decoder.Feed((data[i] & 0x80) != 0
-                     ? paginex::TerminalInput::KeyCode(static_cast<int>(KEY_MIN + value))
-                     : paginex::TerminalInput::Character(value),
-                 keys);
-    if ((data[i] & 0x40) != 0) decoder.EndOfInput(keys);
-    if (keys.size() - before > 3) __builtin_trap();
+  size_t fed = 0;
+  for (size_t at = 0; at < size;) {
+    const uint8_t header = data[at++];
+    const size_t length = std::min<size_t>(header & 0x0F, size - at);
+    decoder.Feed(std::string_view(reinterpret_cast<const char*>(data + at), length), keys);
+    at += length;
+    fed += length;
+    if ((header & 0x80) != 0) decoder.EndOfInput(keys);
+    if (keys.size() > fed) __builtin_trap();
   }
   decoder.EndOfInput(keys);
+  if (keys.size() > fed) __builtin_trap();
   for (const paginex::KeyPress& key : keys) {
     if (!Sound(key)) __builtin_trap();
   }

@@ -1,8 +1,10 @@
 #include "frontend/terminal/terminal_keys.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
+#include <term.h>
 
+#include <clocale>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,118 +14,193 @@ namespace {
 using Key = std::pair<int, int>;  // character, scan code
 using Keys = std::vector<Key>;
 
-TerminalInput C(char32_t c) { return TerminalInput::Character(c); }
-TerminalInput K(int code) { return TerminalInput::KeyCode(code); }
+// The keys and strings of a terminal type, read through setupterm as the
+// viewer reads them.
+struct Terminfo {
+  std::vector<TerminalKey> keys;
+  std::vector<std::pair<std::string, std::string>> strings;  // capability, sequence
 
-// Feeds the inputs as one burst (all there at once), then reports the end.
-Keys Decode(const std::vector<TerminalInput>& inputs) {
-  KeyDecoder decoder;
-  std::vector<KeyPress> keys;
-  for (const TerminalInput input : inputs) decoder.Feed(input, keys);
-  decoder.EndOfInput(keys);
+  explicit Terminfo(const char* type) {
+    int error = 0;
+    if (setupterm(type, -1, &error) != 0) return;
+    keys = TerminalKeysFromTerminfo();
+    for (const char* name : {"kcuu1", "kcud1", "kcub1", "kcuf1", "kpp", "knp", "khome", "kend",
+                             "kich1", "kdch1", "kbs", "kent", "kcbt", "ka1", "ka3", "kb2", "kc1",
+                             "kc3", "kf1", "kf2", "kf5", "kf9", "kf10", "kf11", "kf12", "kf13"}) {
+      const char* value = tigetstr(name);
+      if (value != nullptr && value != reinterpret_cast<const char*>(-1)) {
+        strings.emplace_back(name, value);
+      }
+    }
+    del_curterm(cur_term);
+    cur_term = nullptr;
+  }
+
+  // What the terminal sends for the key named by `capability`.
+  std::string Sends(const std::string& capability) const {
+    for (const auto& [name, value] : strings) {
+      if (name == capability) return value;
+    }
+    ADD_FAILURE() << "the terminal has no " << capability;
+    return {};
+  }
+};
+
+const Terminfo& Xterm() {
+  static const Terminfo xterm("xterm-256color");
+  return xterm;
+}
+
+Keys AsPairs(const std::vector<KeyPress>& keys) {
   Keys result;
   for (const KeyPress key : keys) result.emplace_back(key.character, key.scan);
   return result;
 }
 
+// Feeds each piece as one read, then reports the end of the input.
+Keys Decode(const std::vector<std::string>& reads, const Terminfo& terminal = Xterm()) {
+  KeyDecoder decoder(terminal.keys);
+  std::vector<KeyPress> keys;
+  for (const std::string& bytes : reads) decoder.Feed(bytes, keys);
+  decoder.EndOfInput(keys);
+  return AsPairs(keys);
+}
+
+class TerminalKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Xterm().keys.empty()) << "no terminfo entry for xterm-256color";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+
+  std::string Sends(const std::string& capability) const { return Xterm().Sends(capability); }
+};
+
 struct SingleKeyCase {
-  TerminalInput input;
+  std::string bytes;
   Key key;
 };
 
-// Every key the viewer and the input editor use, as a terminal delivers it.
-const SingleKeyCase kSingleKeys[] = {
-    {C('a'), {'a', 0x1E}},          {C('A'), {'A', 0x1E}},
-    {C('z'), {'z', 0x2C}},          {C('S'), {'S', 0x1F}},
-    {C('s'), {'s', 0x1F}},          {C('t'), {'t', 0x14}},
-    {C('0'), {'0', 0x0B}},          {C('9'), {'9', 0x0A}},
-    {C(' '), {' ', 0x39}},          {C('~'), {'~', 0x29}},
-    {C('/'), {'/', 0x35}},          {C('"'), {'"', 0x28}},
-    {C('\r'), {0x0D, 0x1C}},        {K(KEY_ENTER), {0x0D, 0x1C}},
-    {C(0x7F), {0x08, 0x0E}},        {C('\b'), {0x08, 0x0E}},
-    {K(KEY_BACKSPACE), {0x08, 0x0E}}, {C('\t'), {0x09, 0x0F}},
-    {K(KEY_BTAB), {0x00, 0x0F}},
-    // Ctrl+letter: the control code on the letter's scan code. Ctrl+S starts
-    // the auto-scroll, Ctrl+C (a raw 03h, no interrupt) continues a search.
-    {C(0x13), {0x13, 0x1F}},        {C(0x03), {0x03, 0x2E}},
-    {C(0x01), {0x01, 0x1E}},        {C(0x1A), {0x1A, 0x2C}},
-    {C('\n'), {0x0A, 0x24}},        {C(0x00), {0x00, 0x03}},
-    {C(0x1C), {0x1C, 0x2B}},        {C(0x1F), {0x1F, 0x0C}},
-    {K(KEY_UP), {0, 0x48}},         {K(KEY_DOWN), {0, 0x50}},
-    {K(KEY_LEFT), {0, 0x4B}},       {K(KEY_RIGHT), {0, 0x4D}},
-    {K(KEY_PPAGE), {0, 0x49}},      {K(KEY_NPAGE), {0, 0x51}},
-    {K(KEY_HOME), {0, 0x47}},       {K(KEY_END), {0, 0x4F}},
-    {K(KEY_IC), {0, 0x52}},         {K(KEY_DC), {0, 0x53}},
-    {K(KEY_F(1)), {0, 0x3B}},       {K(KEY_F(2)), {0, 0x3C}},
-    {K(KEY_F(9)), {0, 0x43}},       {K(KEY_F(10)), {0, 0x44}},
-    // The keypad's named keys: NumLock on, the digit on the cursor key's scan code.
-    {K(KEY_A1), {'7', 0x47}},       {K(KEY_A3), {'9', 0x49}},
-    {K(KEY_B2), {'5', 0x4C}},       {K(KEY_C1), {'1', 0x4F}},
-    {K(KEY_C3), {'3', 0x51}},
-    // Beyond ASCII: the code page 437 byte, scan code 00h.
-    {C(U'\u00E9'), {0x82, 0x00}},   {C(U'\u2592'), {0xB1, 0x00}},
-};
-
-TEST(TerminalKeys, EachKeyGivesThePcKey) {
-  for (const SingleKeyCase& c : kSingleKeys) {
-    EXPECT_EQ(Decode({c.input}), Keys{c.key}) << "input " << c.input.value;
+// Every key the viewer and the input editor use, as a terminal sends it.
+TEST_F(TerminalKeys, EachKeyGivesThePcKey) {
+  const SingleKeyCase cases[] = {
+      {"a", {'a', 0x1E}},          {"A", {'A', 0x1E}},
+      {"z", {'z', 0x2C}},          {"S", {'S', 0x1F}},
+      {"t", {'t', 0x14}},          {"0", {'0', 0x0B}},
+      {"9", {'9', 0x0A}},          {" ", {' ', 0x39}},
+      {"~", {'~', 0x29}},          {"/", {'/', 0x35}},
+      {"\"", {'"', 0x28}},         {"\r", {0x0D, 0x1C}},
+      {"\x7f", {0x08, 0x0E}},      {"\b", {0x08, 0x0E}},
+      {"\t", {0x09, 0x0F}},
+      // Ctrl+letter: the control code on the letter's scan code. Ctrl+S starts
+      // the auto-scroll, Ctrl+C (a raw 03h, no interrupt) continues a search.
+      {"\x13", {0x13, 0x1F}},      {"\x03", {0x03, 0x2E}},
+      {"\x01", {0x01, 0x1E}},      {"\x1a", {0x1A, 0x2C}},
+      {"\n", {0x0A, 0x24}},        {std::string(1, '\0'), {0x00, 0x03}},
+      {"\x1c", {0x1C, 0x2B}},      {"\x1f", {0x1F, 0x0C}},
+      // The keys terminfo names.
+      {Sends("kcuu1"), {0, 0x48}}, {Sends("kcud1"), {0, 0x50}},
+      {Sends("kcub1"), {0, 0x4B}}, {Sends("kcuf1"), {0, 0x4D}},
+      {Sends("kpp"), {0, 0x49}},   {Sends("knp"), {0, 0x51}},
+      {Sends("khome"), {0, 0x47}}, {Sends("kend"), {0, 0x4F}},
+      {Sends("kich1"), {0, 0x52}}, {Sends("kdch1"), {0, 0x53}},
+      {Sends("kbs"), {0x08, 0x0E}}, {Sends("kent"), {0x0D, 0x1C}},
+      {Sends("kcbt"), {0x00, 0x0F}},
+      {Sends("kf1"), {0, 0x3B}},   {Sends("kf2"), {0, 0x3C}},
+      {Sends("kf5"), {0, 0x3F}},   {Sends("kf9"), {0, 0x43}},
+      {Sends("kf10"), {0, 0x44}},
+      // The keypad's named keys: NumLock on, the digit on the cursor key's scan code.
+      {Sends("ka1"), {'7', 0x47}}, {Sends("ka3"), {'9', 0x49}},
+      {Sends("kb2"), {'5', 0x4C}}, {Sends("kc1"), {'1', 0x4F}},
+      {Sends("kc3"), {'3', 0x51}},
+      // Beyond ASCII: the code page 437 byte, scan code 00h.
+      {"\xC3\xA9", {0x82, 0x00}},  {"\xE2\x96\x92", {0xB1, 0x00}},
+  };
+  for (const SingleKeyCase& c : cases) {
+    EXPECT_EQ(Decode({c.bytes}), Keys{c.key}) << "bytes " << testing::PrintToString(c.bytes);
   }
 }
 
-TEST(TerminalKeys, InputsWithoutAPcKeyGiveNothing) {
-  for (const TerminalInput input :
-       {K(KEY_F(11)), K(KEY_RESIZE), K(KEY_MOUSE), C(U'\u4E00'), C(U'\u263A')}) {
-    EXPECT_EQ(Decode({input}), Keys{}) << "input " << input.value;
+TEST_F(TerminalKeys, InputsWithoutAPcKeyGiveNothing) {
+  for (const std::string& bytes :
+       {Sends("kf11"), Sends("kf12"), Sends("kf13"), std::string("\xE4\xB8\x80"),  // U+4E00
+        std::string("\xE2\x98\xBA"),  // U+263A, a code page 437 glyph below 80h
+        std::string("\xFF")}) {       // no character at all
+    EXPECT_EQ(Decode({bytes}), Keys{}) << "bytes " << testing::PrintToString(bytes);
   }
 }
 
 struct SequenceCase {
   const char* what;
-  std::vector<TerminalInput> inputs;
+  std::vector<std::string> reads;
   Keys keys;
 };
 
-TEST(TerminalKeys, EscapeStartsAltKeysAndSequences) {
+TEST_F(TerminalKeys, EscapeStartsAltKeysAndSequences) {
   const SequenceCase cases[] = {
-      {"Esc alone", {C(0x1B)}, {{0x1B, 0x01}}},
-      {"Alt+letter", {C(0x1B), C('x')}, {{0x00, 0x2D}}},
-      {"Alt+capital", {C(0x1B), C('F')}, {{0x00, 0x21}}},
-      {"Alt+digit", {C(0x1B), C('1')}, {{0x00, 0x78}}},
-      {"Alt+0", {C(0x1B), C('0')}, {{0x00, 0x81}}},
-      {"Alt+O", {C(0x1B), C('O')}, {{0x00, 0x18}}},
-      {"two Escs", {C(0x1B), C(0x1B)}, {{0x1B, 0x01}, {0x1B, 0x01}}},
-      {"Esc then a named key", {C(0x1B), K(KEY_UP)}, {{0x1B, 0x01}, {0, 0x48}}},
-      {"Esc then Enter", {C(0x1B), C('\r')}, {{0x1B, 0x01}, {0x0D, 0x1C}}},
-      {"Esc then a symbol", {C(0x1B), C(',')}, {{0x1B, 0x01}, {',', 0x33}}},
-      {"keypad 8", {C(0x1B), C('O'), C('x')}, {{'8', 0x48}}},
-      {"keypad 0", {C(0x1B), C('O'), C('p')}, {{'0', 0x52}}},
-      {"keypad point", {C(0x1B), C('O'), C('n')}, {{'.', 0x53}}},
-      {"keypad Enter", {C(0x1B), C('O'), C('M')}, {{0x0D, 0x1C}}},
-      {"application cursor key", {C(0x1B), C('O'), C('A')}, {{0, 0x48}}},
-      {"unknown single shift", {C(0x1B), C('O'), C('z')}, {}},
-      {"Alt+O then Enter", {C(0x1B), C('O'), C('\r')}, {{0x00, 0x18}, {0x0D, 0x1C}}},
+      {"Esc alone", {"\x1b"}, {{0x1B, 0x01}}},
+      {"Alt+letter", {"\x1bx"}, {{0x00, 0x2D}}},
+      {"Alt+capital", {"\x1b" "F"}, {{0x00, 0x21}}},
+      {"Alt+digit", {"\x1b" "1"}, {{0x00, 0x78}}},
+      {"Alt+0", {"\x1b" "0"}, {{0x00, 0x81}}},
+      {"Alt+O", {"\x1bO"}, {{0x00, 0x18}}},
+      {"two Escs", {"\x1b\x1b"}, {{0x1B, 0x01}, {0x1B, 0x01}}},
+      {"Esc then a named key", {"\x1b" + Sends("kcuu1")}, {{0x1B, 0x01}, {0, 0x48}}},
+      {"Esc then Enter", {"\x1b\r"}, {{0x1B, 0x01}, {0x0D, 0x1C}}},
+      {"Esc then a symbol", {"\x1b,"}, {{0x1B, 0x01}, {',', 0x33}}},
+      {"keypad 8", {"\x1bOx"}, {{'8', 0x48}}},
+      {"keypad 0", {"\x1bOp"}, {{'0', 0x52}}},
+      {"keypad point", {"\x1bOn"}, {{'.', 0x53}}},
+      {"unknown single shift", {"\x1bOz"}, {}},
+      {"Alt+O then Enter", {"\x1bO\r"}, {{0x00, 0x18}, {0x0D, 0x1C}}},
       // Sequences terminfo does not name are dropped whole, and what follows counts.
-      {"Ctrl+Up", {C(0x1B), C('['), C('1'), C(';'), C('5'), C('A'), C('q')}, {{'q', 0x10}}},
-      {"F11 unnamed", {C(0x1B), C('['), C('2'), C('3'), C('~')}, {}},
-      {"broken sequence", {C(0x1B), C('['), C('2'), C('\r')}, {{0x0D, 0x1C}}},
-      {"Esc [ alone", {C(0x1B), C('[')}, {}},
-      {"keys typed ahead", {C('a'), K(KEY_NPAGE), C(0x13), C('b')},
+      {"Ctrl+Up", {"\x1b[1;5Aq"}, {{'q', 0x10}}},
+      {"mouse report", {"\x1b[<0;12;5Mq"}, {{'q', 0x10}}},
+      {"broken sequence", {"\x1b[2\r"}, {{0x0D, 0x1C}}},
+      {"Esc [ alone", {"\x1b["}, {}},
+      {"keys typed ahead", {"a" + Sends("knp") + "\x13" "b"},
        {{'a', 0x1E}, {0, 0x51}, {0x13, 0x1F}, {'b', 0x30}}},
+      // A read may end anywhere: what it cut is put together again.
+      {"sequence split", {"\x1bO", "B"}, {{0, 0x50}}},
+      {"sequence split twice", {"\x1b", "[6", "~"}, {{0, 0x51}}},
+      {"character split", {"\xC3", "\xA9"}, {{0x82, 0x00}}},
+      {"character cut short", {"\xC3", "a"}, {{'a', 0x1E}}},
   };
-  for (const SequenceCase& c : cases) EXPECT_EQ(Decode(c.inputs), c.keys) << c.what;
+  for (const SequenceCase& c : cases) EXPECT_EQ(Decode(c.reads), c.keys) << c.what;
 }
 
-// An Esc that ends one burst is the Esc key, whatever the next burst brings.
-TEST(TerminalKeys, EscAtTheEndOfABurstIsTheEscKey) {
-  KeyDecoder decoder;
+// A sequence that came whole gives its key at once, with nothing to wait
+// for; one cut short waits for its rest, and an Esc that ends the input is
+// the Esc key, whatever comes next.
+TEST_F(TerminalKeys, OnlyABeginningWaitsForMore) {
+  KeyDecoder decoder(Xterm().keys);
   std::vector<KeyPress> keys;
-  decoder.Feed(C(0x1B), keys);
+  decoder.Feed(Sends("kcud1"), keys);
+  EXPECT_EQ(AsPairs(keys), (Keys{{0, 0x50}}));
+  EXPECT_FALSE(decoder.AwaitsMore());
+  decoder.Feed("x\x1b", keys);
+  EXPECT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(decoder.AwaitsMore());
   decoder.EndOfInput(keys);
-  decoder.Feed(C('x'), keys);
+  decoder.Feed("x", keys);
+  EXPECT_FALSE(decoder.AwaitsMore());
   decoder.EndOfInput(keys);
-  ASSERT_EQ(keys.size(), 2u);
-  EXPECT_EQ((Key{keys[0].character, keys[0].scan}), (Key{0x1B, 0x01}));
-  EXPECT_EQ((Key{keys[1].character, keys[1].scan}), (Key{'x', 0x2D}));
+  EXPECT_EQ(AsPairs(keys), (Keys{{0, 0x50}, {'x', 0x2D}, {0x1B, 0x01}, {'x', 0x2D}}));
+}
+
+// The keys come from the terminal's own description: the console's
+// function keys are not xterm's.
+TEST_F(TerminalKeys, KeysFollowTheTerminalType) {
+  const Terminfo linux_console("linux");
+  ASSERT_FALSE(linux_console.keys.empty()) << "no terminfo entry for linux";
+  ASSERT_NE(linux_console.Sends("kf1"), Sends("kf1"));
+  EXPECT_EQ(Decode({linux_console.Sends("kf1")}, linux_console), (Keys{{0, 0x3B}}));
+  EXPECT_EQ(Decode({linux_console.Sends("kf5")}, linux_console), (Keys{{0, 0x3F}}));
+  EXPECT_EQ(Decode({linux_console.Sends("khome")}, linux_console), (Keys{{0, 0x47}}));
+  EXPECT_EQ(Decode({linux_console.Sends("kcuu1")}, linux_console), (Keys{{0, 0x48}}));
+  // xterm has no such key: Esc [ [ is a sequence of its own, then an A.
+  EXPECT_EQ(Decode({linux_console.Sends("kf1")}), (Keys{{'A', 0x1E}}));
 }
 
 }  // namespace
