@@ -73,10 +73,13 @@ RestoreOnSignal::RestoreOnSignal(int terminal, const termios& shell_modes) {
   struct sigaction action {};
   action.sa_handler = RestoreTerminal;
   action.sa_mask = HandledSignals();  // one restoring at a time
+  // Installed and asked for the earlier handler in one call; an ignored
+  // signal gets its handler back at once (should one come in between, the
+  // handler restores modes that are still the shell's, and ignores it).
   ForEachSignal([&](int signal_number) {
-    ::sigaction(signal_number, nullptr, &g_previous[signal_number]);
+    ::sigaction(signal_number, &action, &g_previous[signal_number]);
     g_installed[signal_number] = g_previous[signal_number].sa_handler != SIG_IGN;
-    if (g_installed[signal_number]) ::sigaction(signal_number, &action, nullptr);
+    if (!g_installed[signal_number]) ::sigaction(signal_number, &g_previous[signal_number], nullptr);
   });
 }
 

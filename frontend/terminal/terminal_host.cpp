@@ -14,8 +14,12 @@ constexpr int64_t kLongestPollSleep = 1'000'000;  // microseconds
 
 }  // namespace
 
+// The screen is presented before the keys are looked at, so that what the
+// last key changed reaches the terminal without a look at the keyboard
+// first.
 void TerminalHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
   const bool repeated = idle_call_ == Call::kKeyPoll && !pc.ScreenChanged();
+  Present(pc);
   TakeKeys(pc);
   if (pc.PendingKeys() == 0 && (blocking || repeated)) {
     // A poll repeated with no look at the clock since the last one (a
@@ -28,6 +32,7 @@ void TerminalHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
 
 void TerminalHost::ClockRead(EmulatedPc& pc) {
   const bool repeated = idle_call_ == Call::kClockRead && !pc.ScreenChanged();
+  Present(pc);
   TakeKeys(pc);
   uint32_t ticks = Ticks();
   if (repeated && ticks == pc.TickCount()) {

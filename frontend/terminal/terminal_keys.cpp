@@ -16,7 +16,7 @@ constexpr char32_t kEscChar = 0x1B;
 constexpr char32_t kDelete = 0x7F;  // what most terminals send for Backspace
 
 struct CapabilityKey {
-  const char* capability;
+  std::string_view capability;
   KeyPress key;
 };
 
