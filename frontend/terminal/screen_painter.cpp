@@ -325,9 +325,9 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
   if (strings_.erase_in_colour && exact) {
     int counts[17] = {};
     for (const Look& look : wanted) {
-      if (IsBlank(look) && !look.Style().reverse && !look.Style().underline) {
-        ++counts[look.Style().background + 1];
-      }
+      if (!IsBlank(look)) continue;
+      const CellStyle style = look.Style();
+      if (!style.reverse && !style.underline) ++counts[style.background + 1];
     }
     int most = 0;
     for (int background = 1; background < 17; ++background) {
