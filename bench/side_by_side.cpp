@@ -10,7 +10,8 @@
 // It writes a text of about 55 KB, builds it with paginex build, and runs
 // `paginex view IMAGE` and `less -S -#20 TEXT` N times each (default 5) for
 // every TERM given (default xterm-256color and xterm). Figures are the
-// medians over the runs; the waits are watched S seconds each (default 10).
+// medians over the runs (Down and Up are timed 5 times a run); the waits
+// are watched S seconds each (default 10).
 // The window size is set before each program starts, so neither sees a
 // resize.
 #include <fcntl.h>
@@ -45,6 +46,7 @@ constexpr int kRows = 25;
 // Output is complete when nothing more has come for this long.
 constexpr std::chrono::milliseconds kQuiet(150);
 constexpr char kFoundWord[] = "zebrafinch";
+constexpr int kLineKeyRepeats = 5;
 
 // A text of ordinary prose lines, 10 to 78 characters, every ninth one
 // longer than the screen; the word to find stands once, at about 60%.
@@ -257,8 +259,12 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
   note("PgDn", program.Answer(keys.page_down));
   note("PgUp", program.Answer(keys.page_up));
   program.Answer(keys.page_down);
-  note("Down", program.Answer(keys.down));
-  note("Up", program.Answer(keys.up));
+  // A one-line key takes about as long as the scheduler's noise: each run
+  // times it several times, a scroll down and back up each.
+  for (int i = 0; i < kLineKeyRepeats; ++i) {
+    note("Down", program.Answer(keys.down));
+    note("Up", program.Answer(keys.up));
+  }
   note("Right", program.Answer(keys.right));
   program.Answer(keys.left);
   note("End", program.Answer(subject.end));

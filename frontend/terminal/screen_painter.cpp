@@ -1,7 +1,5 @@
 #include "frontend/terminal/screen_painter.h"
 
-#include <langinfo.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -65,9 +63,8 @@ CellStyle DefaultStyle() { return CellStyle{}; }
 
 }  // namespace
 
-std::array<std::string, 256> GlyphsForLocale() {
+std::array<std::string, 256> GlyphsForLocale(bool utf8) {
   std::array<std::string, 256> glyphs;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int c = 0; c < 256; ++c) {
     const char32_t code_point = Cp437ToUnicode(static_cast<uint8_t>(c));
     if (code_point < 0x80 || utf8) {

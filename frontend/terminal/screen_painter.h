@@ -181,8 +181,8 @@ class ScreenPainter {
   std::deque<std::string> filled_;
 };
 
-// The bytes that show each code page 437 character in the encoding of the
-// locale (LC_CTYPE); "?" where it has no such character.
-std::array<std::string, 256> GlyphsForLocale();
+// The bytes that show each code page 437 character in UTF-8, or else in the
+// encoding of the locale (LC_CTYPE); "?" where it has no such character.
+std::array<std::string, 256> GlyphsForLocale(bool utf8);
 
 }  // namespace paginex

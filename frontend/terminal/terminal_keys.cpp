@@ -166,8 +166,8 @@ std::vector<TerminalKey> TerminalKeysFromTerminfo() {
   return keys;
 }
 
-KeyDecoder::KeyDecoder(std::vector<TerminalKey> terminal_keys)
-    : terminal_keys_(std::move(terminal_keys)) {
+KeyDecoder::KeyDecoder(std::vector<TerminalKey> terminal_keys, bool utf8)
+    : terminal_keys_(std::move(terminal_keys)), utf8_(utf8) {
   for (const TerminalKey& key : terminal_keys_) {
     starts_key_[static_cast<uint8_t>(key.sequence[0])] = true;
   }
@@ -182,10 +182,7 @@ bool KeyDecoder::AwaitsMore() const { return !waiting_.empty() || in_character_;
 
 void KeyDecoder::EndOfInput(std::vector<KeyPress>& keys) {
   DecodeWaiting(true, keys);
-  if (in_character_) {  // the rest of it never came
-    character_state_ = {};
-    in_character_ = false;
-  }
+  DropCharacter();  // the rest of it never came
   if (state_ == State::kEscape) keys.push_back(pc::kEsc);
   if (state_ == State::kSingleShift) keys.push_back(pc::AltLetter('O'));
   state_ = State::kGround;  // an unfinished Esc [ is dropped
@@ -195,6 +192,8 @@ void KeyDecoder::DecodeWaiting(bool all, std::vector<KeyPress>& keys) {
   size_t at = 0;
   while (at < waiting_.size()) {
     const std::string_view rest = std::string_view(waiting_).substr(at);
+    // A character cut short by ASCII is dropped.
+    if (static_cast<uint8_t>(rest[0]) < 0x80) DropCharacter();
     if (!in_character_ && starts_key_[static_cast<uint8_t>(rest[0])]) {
       if (const TerminalKey* named = KeyAtStart(rest)) {
         Take({true, 0, named->key}, keys);
@@ -225,25 +224,52 @@ bool KeyDecoder::StartsAKey(std::string_view bytes) const {
   return false;
 }
 
-// ASCII is itself in every encoding; the other bytes go through the
-// locale's decoding, which keeps a character's first bytes until its last.
+// ASCII is itself in every encoding; a character beyond it takes its
+// bytes until the last.
 void KeyDecoder::TakeCharacterByte(char byte, std::vector<KeyPress>& keys) {
   const auto unsigned_byte = static_cast<uint8_t>(byte);
   if (unsigned_byte < 0x80) {
-    // A character cut short by another one is dropped.
-    character_state_ = {};
-    in_character_ = false;
     Take({false, unsigned_byte, std::nullopt}, keys);
     return;
   }
+  const std::optional<char32_t> character =
+      utf8_ ? Utf8Character(unsigned_byte) : LocaleCharacter(byte);
+  if (character) Take({false, *character, std::nullopt}, keys);
+}
+
+// A byte that cannot stand where it does is dropped, with the character it
+// was part of.
+std::optional<char32_t> KeyDecoder::Utf8Character(uint8_t byte) {
+  if ((byte & 0xC0) == 0x80) {  // a continuation byte
+    if (!in_character_) return std::nullopt;
+    utf8_character_ = utf8_character_ << 6 | (byte & 0x3F);
+    in_character_ = --utf8_bytes_left_ > 0;
+    if (in_character_) return std::nullopt;
+    return utf8_character_;
+  }
+  // A first byte: C2h to DFh begin two bytes, E0h to EFh three, F0h to F4h
+  // four (C0h and C1h only ever began overlong forms).
+  utf8_bytes_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+  in_character_ = byte >= 0xC2 && byte <= 0xF4;
+  utf8_character_ = byte & (0x3F >> utf8_bytes_left_);
+  return std::nullopt;
+}
+
+void KeyDecoder::DropCharacter() {
+  in_character_ = false;
+  character_state_ = {};
+}
+
+std::optional<char32_t> KeyDecoder::LocaleCharacter(char byte) {
   wchar_t character = 0;
   const size_t result = std::mbrtowc(&character, &byte, 1, &character_state_);
-  in_character_ = result == static_cast<size_t>(-2);
   if (result == static_cast<size_t>(-1)) {
-    character_state_ = {};  // not a character of the encoding: dropped
-    return;
+    DropCharacter();
+    return std::nullopt;
   }
-  if (!in_character_) Take({false, static_cast<char32_t>(character), std::nullopt}, keys);
+  in_character_ = result == static_cast<size_t>(-2);
+  if (in_character_) return std::nullopt;
+  return static_cast<char32_t>(character);
 }
 
 void KeyDecoder::Take(TerminalInput input, std::vector<KeyPress>& keys) {

@@ -41,10 +41,11 @@ struct TerminalInput {
 };
 
 // Turns the bytes, in the order they arrive, into PC keys. Characters
-// beyond ASCII are decoded in the encoding of the locale (LC_CTYPE).
+// beyond ASCII are decoded as UTF-8 (`utf8`) or else in the encoding of the
+// locale (LC_CTYPE).
 class KeyDecoder {
  public:
-  explicit KeyDecoder(std::vector<TerminalKey> terminal_keys = {});
+  explicit KeyDecoder(std::vector<TerminalKey> terminal_keys = {}, bool utf8 = true);
 
   // Takes the bytes that have arrived and appends the keys they complete.
   void Feed(std::string_view bytes, std::vector<KeyPress>& keys);
@@ -70,6 +71,10 @@ class KeyDecoder {
   const TerminalKey* KeyAtStart(std::string_view bytes) const;
   bool StartsAKey(std::string_view bytes) const;
   void TakeCharacterByte(char byte, std::vector<KeyPress>& keys);
+  // The character a byte beyond ASCII completes, if any.
+  std::optional<char32_t> Utf8Character(uint8_t byte);
+  std::optional<char32_t> LocaleCharacter(char byte);
+  void DropCharacter();
 
   void Take(TerminalInput input, std::vector<KeyPress>& keys);
   void AfterEscape(TerminalInput input, std::vector<KeyPress>& keys);
@@ -79,8 +84,11 @@ class KeyDecoder {
   std::vector<TerminalKey> terminal_keys_;
   bool starts_key_[256] = {};  // the first bytes of the named keys
   std::string waiting_;        // bytes that may start a named key
-  std::mbstate_t character_state_{};
+  bool utf8_;
   bool in_character_ = false;  // some bytes of a character have come
+  char32_t utf8_character_ = 0;  // its bits so far,
+  int utf8_bytes_left_ = 0;      // and the bytes still to come
+  std::mbstate_t character_state_{};  // in the locale's encoding
   State state_ = State::kGround;
 };
 

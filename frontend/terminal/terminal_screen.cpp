@@ -1,16 +1,19 @@
 #include "frontend/terminal/terminal_screen.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -67,6 +70,30 @@ bool TakeResize() {
   return resized;
 }
 
+// Whether the user's characters are in UTF-8. The locale settings (LC_ALL,
+// else LC_CTYPE, else LANG) mostly say so in their name, as in
+// "en_GB.UTF-8"; loading the locale to ask it would take a good part of the
+// start-up, so that is done only for other names.
+bool UserEncodingIsUtf8() {
+  const char* name = "";
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+      name = value;
+      break;
+    }
+  }
+  std::string codeset;
+  if (const char* dot = std::strchr(name, '.')) {
+    for (const char* c = dot + 1; *c != '\0' && *c != '@'; ++c) {
+      if (*c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+  }
+  if (codeset == "utf8") return true;
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
 }  // namespace
 
 TerminalScreen::TerminalScreen() {
@@ -77,16 +104,16 @@ TerminalScreen::TerminalScreen() {
       !unfit.empty()) {
     throw std::runtime_error(unfit);
   }
+  // The glyphs go out, and typed characters come in, in the user's encoding.
+  utf8_ = UserEncodingIsUtf8();
   ReadTerminfo();
   if (::tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot read the terminal's modes");
   }
-  // The glyphs go out, and typed characters come in, in the user's encoding.
-  std::setlocale(LC_CTYPE, "");
   restore_.emplace(STDOUT_FILENO, shell_modes_);
   CatchResizes();
   try {
-    glyphs_ = GlyphsForLocale();
+    glyphs_ = GlyphsForLocale(utf8_);
     painter_.emplace(strings_, depth_, glyphs_);
     TakeOverModes();
     painter_->Enter(out_);
@@ -104,7 +131,7 @@ TerminalScreen::~TerminalScreen() { Leave(); }
 // loaded, which is then freed.
 void TerminalScreen::ReadTerminfo() {
   strings_ = TerminalStrings::FromTerminfo();
-  decoder_ = KeyDecoder(TerminalKeysFromTerminfo());
+  decoder_ = KeyDecoder(TerminalKeysFromTerminfo(), utf8_);
   depth_ = DepthFor(tigetnum("colors"), std::getenv("NO_COLOR"));
   del_curterm(cur_term);
 }

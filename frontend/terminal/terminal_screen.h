@@ -88,6 +88,7 @@ class TerminalScreen final : public HostTerminal {
 
   termios shell_modes_{};
   std::optional<RestoreOnSignal> restore_;
+  bool utf8_ = true;  // the user's characters are in UTF-8, not another encoding
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool too_small_ = false;
   KeyDecoder decoder_;

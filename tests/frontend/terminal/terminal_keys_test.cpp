@@ -58,8 +58,9 @@ Keys AsPairs(const std::vector<KeyPress>& keys) {
 }
 
 // Feeds each piece as one read, then reports the end of the input.
-Keys Decode(const std::vector<std::string>& reads, const Terminfo& terminal = Xterm()) {
-  KeyDecoder decoder(terminal.keys);
+Keys Decode(const std::vector<std::string>& reads, const Terminfo& terminal = Xterm(),
+            bool utf8 = true) {
+  KeyDecoder decoder(terminal.keys, utf8);
   std::vector<KeyPress> keys;
   for (const std::string& bytes : reads) decoder.Feed(bytes, keys);
   decoder.EndOfInput(keys);
@@ -70,9 +71,7 @@ class TerminalKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Xterm().keys.empty()) << "no terminfo entry for xterm-256color";
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   }
-  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 
   std::string Sends(const std::string& capability) const { return Xterm().Sends(capability); }
 };
@@ -166,6 +165,8 @@ TEST_F(TerminalKeys, EscapeStartsAltKeysAndSequences) {
       {"sequence split twice", {"\x1b", "[6", "~"}, {{0, 0x51}}},
       {"character split", {"\xC3", "\xA9"}, {{0x82, 0x00}}},
       {"character cut short", {"\xC3", "a"}, {{'a', 0x1E}}},
+      {"character cut short by a key", {"\xE2\x96" + Sends("knp")}, {{0, 0x51}}},
+      {"four-byte character", {"\xF0\x9F", "\x98\x80" "a"}, {{'a', 0x1E}}},
   };
   for (const SequenceCase& c : cases) EXPECT_EQ(Decode(c.reads), c.keys) << c.what;
 }
@@ -201,6 +202,14 @@ TEST_F(TerminalKeys, KeysFollowTheTerminalType) {
   EXPECT_EQ(Decode({linux_console.Sends("kcuu1")}, linux_console), (Keys{{0, 0x48}}));
   // xterm has no such key: Esc [ [ is a sequence of its own, then an A.
   EXPECT_EQ(Decode({linux_console.Sends("kf1")}), (Keys{{'A', 0x1E}}));
+}
+
+// Outside UTF-8 the locale decodes the characters, a read cut anywhere.
+TEST_F(TerminalKeys, CharactersInTheLocalesEncoding) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_EQ(Decode({"\xC3", "\xA9" "a"}, Xterm(), false), (Keys{{0x82, 0x00}, {'a', 0x1E}}));
+  std::setlocale(LC_CTYPE, "C");  // ASCII alone
+  EXPECT_EQ(Decode({"\xC3\xA9" "a"}, Xterm(), false), (Keys{{'a', 0x1E}}));
 }
 
 }  // namespace
