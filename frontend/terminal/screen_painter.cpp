@@ -193,11 +193,13 @@ void ScreenPainter::LookUpChangedRows(const Cells& cells) {
                        &last_cells_[static_cast<size_t>(before) * kColumns],
                        kColumns * sizeof cells[0]) == 0;
   };
+  // Which way the text moved shows at the first row that changed: it holds
+  // what was below it, or it entered and what it held is now below it.
   int moved = 0;  // rows the text moved up (-1: down)
-  for (int row = 0; row < kRows && wanted_valid_; ++row) {
+  for (int row = 0; row + 1 < kRows && wanted_valid_; ++row) {
     if (same(row, row)) continue;
-    if (row + 1 < kRows && same(row, row + 1)) moved = 1;
-    if (row > 0 && same(row, row - 1)) moved = -1;
+    if (same(row, row + 1)) moved = 1;
+    if (same(row + 1, row)) moved = -1;
     break;
   }
   for (int i = 0; i < kRows; ++i) {
@@ -364,12 +366,15 @@ int ScreenPainter::ChooseShift(const Looks& wanted) const {
     return std::memcmp(&wanted[wanted_row * kColumns], &shown_[shown_row * kColumns],
                        kColumns * sizeof(Look)) == 0;
   };
-  // The cells of each row that differ where it stands.
+  // The cells of each row that differ where it stands, and of the rows
+  // above it.
   int differing[kBottomTextRow + 1] = {};
+  int above[kBottomTextRow + 2] = {};
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       differing[row] += wanted[row * kColumns + column] == shown_[row * kColumns + column] ? 0 : 1;
     }
+    above[row + 1] = above[row] + differing[row];
   }
   int best_shift = 0;  // rows the text moves up (negative: down)
   int best_saving = 0;
@@ -380,8 +385,8 @@ int ScreenPainter::ChooseShift(const Looks& wanted) const {
       const int first = std::max(kTopTextRow, kTopTextRow - shift);
       const int last = std::min(kBottomTextRow, kBottomTextRow - shift);
       int saving = -(distance * static_cast<int>(step.size()) + 8);
-      int possible = saving;  // were every row still to compare to match
-      for (int row = first; row <= last; ++row) possible += differing[row];
+      // What it would save were every row still to compare to match.
+      int possible = saving + above[last + 1] - above[first];
       for (int row = first; row <= last && possible > best_saving; ++row) {
         if (differing[row] == 0) continue;
         if (same_row(row, row + shift)) {
