@@ -38,22 +38,44 @@ void ForEachSignal(Act act) {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) act(signal_number);
 }
 
-void RestoreTerminal(int signal_number) {
-  const int saved_errno = errno;
-  // A command from the document ends with the viewer, and gives the
-  // terminal back before it is restored.
-  EndTerminalCommand();
+void GiveTerminalBack() {
   for (std::size_t done = 0; done < g_output_length;) {
     const ssize_t written = ::write(g_terminal, g_output + done, g_output_length - done);
     if (written <= 0) break;  // the terminal may be gone after a hang-up
     done += static_cast<std::size_t>(written);
   }
   ::tcsetattr(g_terminal, TCSANOW, &g_shell_modes);
+}
+
+void RestoreTerminal(int signal_number) {
+  const int saved_errno = errno;
+  // A command from the document ends with the viewer, and gives the
+  // terminal back before it is restored.
+  EndTerminalCommand();
+  GiveTerminalBack();
   // The earlier handler (usually the default action) gets the signal as soon
   // as this one returns; a crash signal comes back from the faulting
   // instruction itself.
   ::sigaction(signal_number, &g_previous[signal_number], nullptr);
   ::raise(signal_number);
+  errno = saved_errno;
+}
+
+// The stop takes its default course with the terminal given back; once
+// the process continues, its owner takes the terminal again.
+void StopWithTerminalRestored(int) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  ::raise(SIGTSTP);  // stopped here until continued
+  ::sigaction(SIGTSTP, &ours, nullptr);
   errno = saved_errno;
 }
 
@@ -76,17 +98,22 @@ RestoreOnSignal::RestoreOnSignal(int terminal, const termios& shell_modes) {
   // Installed and asked for the earlier handler in one call; an ignored
   // signal gets its handler back at once (should one come in between, the
   // handler restores modes that are still the shell's, and ignores it).
-  ForEachSignal([&](int signal_number) {
+  const auto install = [&](int signal_number) {
     ::sigaction(signal_number, &action, &g_previous[signal_number]);
     g_installed[signal_number] = g_previous[signal_number].sa_handler != SIG_IGN;
     if (!g_installed[signal_number]) ::sigaction(signal_number, &g_previous[signal_number], nullptr);
-  });
+  };
+  ForEachSignal(install);
+  action.sa_handler = StopWithTerminalRestored;
+  install(SIGTSTP);
 }
 
 RestoreOnSignal::~RestoreOnSignal() {
-  ForEachSignal([](int signal_number) {
+  const auto put_back = [](int signal_number) {
     if (g_installed[signal_number]) ::sigaction(signal_number, &g_previous[signal_number], nullptr);
-  });
+  };
+  ForEachSignal(put_back);
+  put_back(SIGTSTP);
 }
 
 void RestoreOnSignal::SetOutput(std::string_view bytes) {

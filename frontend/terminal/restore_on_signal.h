@@ -6,7 +6,9 @@
 // is running, with all it started; it writes bytes prepared beforehand (from
 // terminfo: attributes off, cursor shown, keypad back in its normal mode,
 // cursor to the bottom line, ...) and sets the saved terminal modes. Then the
-// signal takes the course it would have taken without the handler.
+// signal takes the course it would have taken without the handler. A stop
+// from outside (SIGTSTP) gives the terminal back the same way before the
+// process stops; its owner takes the terminal again when it continues.
 #pragma once
 
 #include <termios.h>

@@ -31,16 +31,24 @@ constexpr int kColumns = EmulatedPc::kColumns;
 // Esc key from a sequence without making Esc feel slow.
 constexpr int kEscDelayMilliseconds = 25;
 
-// A window size change wakes the wait through this pipe: the handler writes
-// a byte, the wait polls the reading end along with the keyboard.
+// A window size change, or the process continuing after a stop, wakes the
+// wait through this pipe: the handler writes a byte, the wait polls the
+// reading end along with the keyboard.
 int g_resize_pipe[2] = {-1, -1};
 struct sigaction g_previous_resize_action {};
+struct sigaction g_previous_continue_action {};
+volatile sig_atomic_t g_continued = 0;  // since the terminal was last taken
 
 void NoteResize(int) {
   const int saved_errno = errno;
   const char byte = 0;
   [[maybe_unused]] const ssize_t written = ::write(g_resize_pipe[1], &byte, 1);
   errno = saved_errno;
+}
+
+void NoteContinue(int signal_number) {
+  g_continued = 1;
+  NoteResize(signal_number);
 }
 
 void CatchResizes() {
@@ -51,11 +59,14 @@ void CatchResizes() {
   action.sa_handler = NoteResize;
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &action, &g_previous_resize_action);
+  action.sa_handler = NoteContinue;
+  ::sigaction(SIGCONT, &action, &g_previous_continue_action);
 }
 
 void StopCatchingResizes() {
   if (g_resize_pipe[0] < 0) return;
   ::sigaction(SIGWINCH, &g_previous_resize_action, nullptr);
+  ::sigaction(SIGCONT, &g_previous_continue_action, nullptr);
   for (int& end : g_resize_pipe) {
     ::close(end);
     end = -1;
@@ -237,7 +248,18 @@ void TerminalScreen::WaitForInput(std::optional<int64_t> microseconds) {
     throw std::runtime_error("the terminal has gone");
   }
   input_ready_ = (watched[0].revents & POLLIN) != 0;
-  if ((watched[1].revents & POLLIN) != 0 && TakeResize()) FollowWindowSize();
+  if ((watched[1].revents & POLLIN) != 0 && TakeResize()) {
+    // Stopped, the terminal was given back to the shell (or, stopped by
+    // SIGSTOP, the shell may have set its own modes): it is taken again
+    // from a known state.
+    if (g_continued != 0) {
+      g_continued = 0;
+      TakeOverModes();
+      painter_->Release(out_);
+      painter_->Enter(out_);
+    }
+    FollowWindowSize();
+  }
 }
 
 // The child gets the terminal in the shell's modes, on the screen the

@@ -529,6 +529,24 @@ TEST_F(TerminalSession, ViewsOnTheAlternateScreenAndLeavesTheDocumentOnTheNormal
   EXPECT_TRUE(ShowsShot("Down Down Up Esc"));
 }
 
+// Stopped from outside, the viewer gives the terminal back as it found it;
+// continued, it takes it again and shows the document as it was.
+TEST_F(TerminalSession, StoppedTheViewerGivesTheTerminalBackAndTakesItAgain) {
+  Start();
+  ASSERT_TRUE(ShowsShot(""));
+  pane_->SendKeys({"Down"});
+  ASSERT_TRUE(ShowsShot("Down"));
+  ASSERT_EQ(::kill(ViewerPid(), SIGTSTP), 0);
+  EXPECT_TRUE(TmuxPane::WaitFor([&] {
+    return pane_->Display("#{alternate_on},#{keypad_cursor_flag}") == "0,0";
+  })) << pane_->Display("#{alternate_on},#{keypad_cursor_flag}");
+  ASSERT_EQ(::kill(ViewerPid(), SIGCONT), 0);
+  EXPECT_TRUE(ShowsShot("Down"));
+  EXPECT_EQ(pane_->Display("#{alternate_on},#{keypad_cursor_flag}"), "1,1");
+  pane_->SendKeys({"Down"});
+  EXPECT_TRUE(ShowsShot("Down Down"));
+}
+
 struct EndingCase {
   const char* how;
   int signal_number;  // 0: the Esc key
