@@ -277,7 +277,12 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
                       ? 1
                       : 0;
   }
-  // A whole new page over text: scrolling it out first is the shorter way.
+  // Over blank rows (the screen just cleared, as a rule) scrolling out first
+  // only adds the scroll; over a whole new page of text it is the shorter way.
+  if (blank_rows == kTextRows) {
+    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
+    return;
+  }
   if (changed_rows == kTextRows && blank_rows == 0) {
     ScrollBy(kTextRows, wanted, out);
     for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
