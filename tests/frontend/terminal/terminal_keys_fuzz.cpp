@@ -1,7 +1,5 @@
 // Fuzz target for the terminal key decoder: any bytes, read in any pieces,
 // give only sound PC keys, never more than the bytes that came.
-#include <term.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
@@ -10,6 +8,10 @@
 #include <vector>
 
 #include "frontend/terminal/terminal_keys.h"
+
+// Last: its capability macros (lines, columns, ...) would otherwise rewrite
+// names in the headers after it.
+#include <term.h>
 
 namespace {
 
