@@ -68,10 +68,10 @@ void TerminalHost::Present(EmulatedPc& pc) {
 }
 
 void TerminalHost::TakeKeys(EmulatedPc& pc) {
-  std::vector<KeyPress> keys;
-  terminal_.ReadKeys(keys);
+  arrived_keys_.clear();
+  terminal_.ReadKeys(arrived_keys_);
   ReleaseHeldKeys(pc);
-  for (const KeyPress key : keys) {
+  for (const KeyPress key : arrived_keys_) {
     if (!terminal_.TooSmall()) {
       pc.TypeKey(key);
       if (showing_child_output_) {

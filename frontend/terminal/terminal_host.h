@@ -53,6 +53,7 @@ class TerminalHost final : public PcHost {
 
   HostTerminal& terminal_;
   std::function<int64_t()> clock_;
+  std::vector<KeyPress> arrived_keys_;  // kept, so that taking keys allocates nothing
   std::vector<KeyPress> held_keys_;
   // The last call, when it found nothing new: no key, or the same tick.
   Call idle_call_ = Call::kNone;
