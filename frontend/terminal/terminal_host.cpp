@@ -20,7 +20,9 @@ constexpr int64_t kLongestPollSleep = 1'000'000;  // microseconds
 void TerminalHost::KeyboardIdle(EmulatedPc& pc, bool blocking) {
   const bool repeated = idle_call_ == Call::kKeyPoll && !pc.ScreenChanged();
   Present(pc);
-  TakeKeys(pc);
+  // A call that waits for a key anyway leaves it to the wait to find one
+  // that is already there.
+  if (!blocking || pc.PendingKeys() != 0) TakeKeys(pc);
   if (pc.PendingKeys() == 0 && (blocking || repeated)) {
     // A poll repeated with no look at the clock since the last one (a
     // paused auto-scroll) waits for a key alone.
