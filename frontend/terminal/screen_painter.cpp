@@ -257,6 +257,10 @@ void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> curs
 // Where most text rows change, scrolling them all out first may leave less
 // to erase row by row: both ways are tried and the shorter is kept.
 void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::string& out) {
+  const auto paint_rows = [&] {
+    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
+  };
+  if (!may_clear || !CanScroll()) return paint_rows();
   int changed_rows = 0;
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
     changed_rows += std::memcmp(&wanted[row * kColumns], &shown_[row * kColumns],
@@ -264,10 +268,7 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
                         ? 0
                         : 1;
   }
-  if (!may_clear || changed_rows < kMinimumRowsForTrial || !CanScroll()) {
-    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
-    return;
-  }
+  if (changed_rows < kMinimumRowsForTrial) return paint_rows();
   int blank_rows = 0;  // shown blank
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
     const Look* shown = &shown_[row * kColumns];
@@ -279,14 +280,10 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
   }
   // Over blank rows (the screen just cleared, as a rule) scrolling out first
   // only adds the scroll; over a whole new page of text it is the shorter way.
-  if (blank_rows == kTextRows) {
-    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
-    return;
-  }
+  if (blank_rows == kTextRows) return paint_rows();
   if (changed_rows == kTextRows && blank_rows == 0) {
     ScrollBy(kTextRows, wanted, out);
-    for (int row = kTopTextRow; row <= kBottomTextRow; ++row) PaintRow(row, wanted, out);
-    return;
+    return paint_rows();
   }
   const Tracked before = t_;
   const Looks shown_before = shown_;
@@ -474,9 +471,9 @@ void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
     if (first < tail) choices[choice_count++] = first;
   }
   int best = choices[0];
-  int best_cost = EstimateRow(row, first, choices[0], wanted);
+  int best_cost = EstimateRow(row, first, choices[0], wanted, INT_MAX);
   for (int i = 1; i < choice_count; ++i) {
-    const int cost = EstimateRow(row, first, choices[i], wanted);
+    const int cost = EstimateRow(row, first, choices[i], wanted, best_cost);
     if (cost < best_cost) {
       best_cost = cost;
       best = choices[i];
@@ -487,7 +484,8 @@ void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
 
 // About the bytes PaintRowErasingAt sends: a byte or so for each cell drawn,
 // a few for each move over cells left as they are and for the erase.
-int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wanted) const {
+int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wanted,
+                               int limit) const {
   constexpr int kMove = 3;
   const int base = row * kColumns;
   const Look& erased = wanted[base + kColumns - 1];
@@ -503,6 +501,7 @@ int ScreenPainter::EstimateRow(int row, int first, int erase_at, const Looks& wa
     if (draw) cost += glyph_sizes_[wanted[base + column].Character()];
     if (draw && !drawing) cost += kMove;
     drawing = draw;
+    if (cost >= limit) return cost;
   }
   // Drawn to the last column, the cursor waits in the deferred wrap, from
   // where only an absolute move brings it back to a cell of the row.

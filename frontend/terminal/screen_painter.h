@@ -93,7 +93,8 @@ class ScreenPainter {
   void PaintTextArea(const Looks& wanted, bool may_clear, std::string& out);
   void PaintRow(int row, const Looks& wanted, std::string& out);
   void PaintRowErasingAt(int row, int first, int erase_at, const Looks& wanted, std::string& out);
-  int EstimateRow(int row, int first, int erase_at, const Looks& wanted) const;
+  // Gives up, with a cost of `limit` or more, once it reaches `limit`.
+  int EstimateRow(int row, int first, int erase_at, const Looks& wanted, int limit) const;
   void PaintCells(int row, int from, int to, const Looks& wanted, std::string& out);
   bool Erasable(const Look& look) const;
   void PutCell(int row, int column, const Look& look, std::string& out);
