@@ -187,7 +187,7 @@ ScreenPainter::Look ScreenPainter::ErasedLook() const {
 // row the PC scrolled by a line takes the looks its cells had in the row they
 // left. The rows are gone through from the side the text moves to, so that
 // each row's old looks are taken before they are replaced.
-void ScreenPainter::LookUpChangedRows(const Cells& cells) {
+void ScreenPainter::LookUpChangedRows(CellView cells) {
   const auto same = [&](int row, int before) {
     return std::memcmp(&cells[static_cast<size_t>(row) * kColumns],
                        &last_cells_[static_cast<size_t>(before) * kColumns],
@@ -215,11 +215,11 @@ void ScreenPainter::LookUpChangedRows(const Cells& cells) {
       looks[column] = LookOf(cells[static_cast<size_t>(row) * kColumns + column]);
     }
   }
-  last_cells_ = cells;
+  std::copy(cells.begin(), cells.end(), last_cells_.begin());
   wanted_valid_ = true;
 }
 
-void ScreenPainter::Paint(const Cells& cells, std::optional<CursorPosition> cursor,
+void ScreenPainter::Paint(CellView cells, std::optional<CursorPosition> cursor,
                           std::string& out) {
   LookUpChangedRows(cells);
   const Looks& wanted = wanted_;
@@ -763,13 +763,14 @@ void ScreenPainter::Release(std::string& out) {
   ShowCursor(true, out);
 }
 
-void ScreenPainter::Leave(const Cells* keep, std::string& out) {
+void ScreenPainter::Leave(bool keep, std::string& out) {
+  keep = keep && wanted_valid_;
   Release(out);
   if (entered_screen_) {
     out += strings_.leave_screen;
     entered_screen_ = false;
-    if (keep != nullptr) DrawOnNormalScreen(*keep, out);
-  } else if (keep != nullptr) {
+    if (keep) DrawOnNormalScreen(last_cells_, out);
+  } else if (keep) {
     out += Format(strings_.move_to, window_rows_ - 1, 0);
   }
   Forget();

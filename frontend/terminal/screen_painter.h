@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "frontend/terminal/cell_style.h"
@@ -29,6 +30,7 @@ class ScreenPainter {
   static constexpr int kColumns = 80;
   // The PC's cells, character in the low byte and attribute in the high byte.
   using Cells = std::array<uint16_t, kRows * kColumns>;
+  using CellView = std::span<const uint16_t, kRows * kColumns>;
 
   // `glyphs` are the bytes that show each code page 437 character in the
   // terminal's encoding.
@@ -44,7 +46,7 @@ class ScreenPainter {
   void Enter(std::string& out);
   // Appends what brings the terminal to `cells` with the cursor at
   // `cursor`, or hidden without one.
-  void Paint(const Cells& cells, std::optional<CursorPosition> cursor, std::string& out);
+  void Paint(CellView cells, std::optional<CursorPosition> cursor, std::string& out);
   // Appends what hands the terminal over to a child program or a notice:
   // attributes off, the whole window as the scroll region, the keypad as
   // before, the cursor shown.
@@ -53,7 +55,7 @@ class ScreenPainter {
   // terminal's normal screen again. With `keep` the screen last painted is drawn again on the
   // terminal's normal screen, so that it stays there, with the cursor at the
   // start of its bottom row.
-  void Leave(const Cells* keep, std::string& out);
+  void Leave(bool keep, std::string& out);
   // The bytes that put the terminal back when the process is ended by a
   // signal (no drawing).
   std::string Restoring() const;
@@ -77,7 +79,7 @@ class ScreenPainter {
 
   Look LookOf(uint16_t cell) const;
   // Brings wanted_ up to `cells`, from what it was for last_cells_.
-  void LookUpChangedRows(const Cells& cells);
+  void LookUpChangedRows(CellView cells);
   bool IsBlank(const Look& look) const;
   // What an erase or a scroll leaves in a cell: a blank in the pen's
   // background where the terminal erases in colour.

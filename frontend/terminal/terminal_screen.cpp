@@ -199,13 +199,13 @@ void TerminalScreen::Send() {
 
 void TerminalScreen::Present(const EmulatedPc& pc) {
   if (too_small_) return;
-  std::copy_n(pc.ShownCells(), shown_.size(), shown_.begin());
   shown_valid_ = true;
   // The BIOS keeps any position it is given; off the screen no cursor shows.
   const CursorPosition cursor = pc.Cursor();
   const bool visible = cursor.row < kRows && cursor.column < kColumns;
   shown_cursor_ = visible ? std::optional<CursorPosition>(cursor) : std::nullopt;
-  painter_->Paint(shown_, shown_cursor_, out_);
+  painter_->Paint(ScreenPainter::CellView(pc.ShownCells(), ScreenPainter::CellView::extent),
+                  shown_cursor_, out_);
   Send();
 }
 
@@ -299,7 +299,7 @@ void TerminalScreen::ForgetScreen() {
 
 void TerminalScreen::Leave() {
   if (owns_terminal_) {
-    painter_->Leave(shown_valid_ && !too_small_ ? &shown_ : nullptr, out_);
+    painter_->Leave(shown_valid_ && !too_small_, out_);
     Send();
     owns_terminal_ = false;
   }

@@ -100,8 +100,7 @@ class TerminalScreen final : public HostTerminal {
   bool owns_terminal_ = false;  // the painter has taken it over
   int window_rows_ = 0;
   int window_columns_ = 0;
-  ScreenPainter::Cells shown_{};
-  bool shown_valid_ = false;
+  bool shown_valid_ = false;  // the terminal shows the screen last presented
   std::string out_;  // bytes waiting to be sent
   std::optional<CursorPosition> shown_cursor_;  // where the terminal's cursor stands
 };
