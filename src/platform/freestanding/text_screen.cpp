@@ -145,7 +145,8 @@ void TextScreen::ScrollWindow(uint8_t lines, uint8_t fill, Window window, Direct
     uint16_t* to = memory + row * kColumns;
     if (i < height - shift) {
       const uint16_t* from = memory + (up ? row + shift : row - shift) * kColumns;
-      __builtin_memcpy(to, from, static_cast<size_t>(width) * sizeof *to);  // another row
+      // Two different rows: the runs never overlap.
+      __builtin_memcpy(to, from, static_cast<size_t>(width) * sizeof *to);
     } else {
       for (int column = 0; column < width; ++column) to[column] = MakeCell(kBlank, fill);
     }
