@@ -588,7 +588,12 @@ void ScreenPainter::PutCell(int row, int column, const Look& look, std::string& 
     }
     SetPen(style, out);
   }
-  out += glyphs_[look.Character()];
+  const std::string& glyph = glyphs_[look.Character()];
+  if (glyph.size() == 1) {
+    out.push_back(glyph[0]);  // most glyphs: a call less than appending a string
+  } else {
+    out += glyph;
+  }
   ++t_.column;
   if (t_.column == kColumns && t_.column == window_columns_ && !strings_.wrap_is_deferred) {
     t_.cursor_known = false;  // it has wrapped, or stays: terminals differ

@@ -35,22 +35,12 @@ void TextScreen::SetMode(uint8_t mode) {
   changed_ = true;
 }
 
-void TextScreen::SetCursor(uint8_t row, uint8_t column) { MoveCursor(row, column); }
-
 void TextScreen::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
   ScrollWindow(lines, fill, window, Direction::kUp);
 }
 
 void TextScreen::ScrollDown(uint8_t lines, uint8_t fill, Window window) {
   ScrollWindow(lines, fill, window, Direction::kDown);
-}
-
-void TextScreen::WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) {
-  uint16_t* memory = ShownMemory();
-  const size_t start = CursorIndex();
-  const size_t end = start + count < size_t{kCells} ? start + count : size_t{kCells};
-  for (size_t i = start; i < end; ++i) memory[i] = MakeCell(character, attribute);
-  if (start < end) changed_ = true;
 }
 
 void TextScreen::TeletypeOutput(uint8_t character) {
@@ -98,17 +88,6 @@ uint8_t TextScreen::ReadPort(uint16_t port) {
   // wait for either edge of a retrace ends at the next read.
   in_retrace_ = !in_retrace_;
   return in_retrace_ ? kRetraceBit : 0;
-}
-
-// The cell under the cursor; past the last cell when the cursor is off the
-// screen (the BIOS keeps whatever position it is given).
-size_t TextScreen::CursorIndex() const {
-  return static_cast<size_t>(cursor_.row) * kColumns + cursor_.column;
-}
-
-void TextScreen::MoveCursor(int row, int column) {
-  cursor_ = {static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
-  changed_ = true;
 }
 
 // On the last row the whole screen scrolls up; like the BIOS, the new row

@@ -24,14 +24,25 @@ class TextScreen {
   uint8_t Mode() const { return mode_; }
   void SetMode(uint8_t mode);
   CursorPosition Cursor() const { return cursor_; }
-  void SetCursor(uint8_t row, uint8_t column);
+  // Inline, as the viewer places the cursor and writes a cell for every
+  // character it shows.
+  void SetCursor(uint8_t row, uint8_t column) { MoveCursor(row, column); }
 
   // INT 10h functions 06h and 07h: 0 lines, or as many as the window has,
   // blank it all.
   void ScrollUp(uint8_t lines, uint8_t fill, Window window);
   void ScrollDown(uint8_t lines, uint8_t fill, Window window);
   // INT 10h function 09h: the cursor does not move.
-  void WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count);
+  void WriteCharAttribute(uint8_t character, uint8_t attribute, uint16_t count) {
+    const size_t start = CursorIndex();
+    const size_t end = start + count < size_t{kCells} ? start + count : size_t{kCells};
+    if (start >= end) return;
+    uint16_t* memory = ShownMemory();
+    const auto cell = static_cast<uint16_t>(attribute << 8 | character);
+    memory[start] = cell;  // the viewer writes one cell at a time
+    for (size_t i = start + 1; i < end; ++i) memory[i] = cell;
+    changed_ = true;
+  }
   // INT 10h function 0Eh; a bell (07h) only counts.
   void TeletypeOutput(uint8_t character);
   // A word stored into B800h or B000h by the processor; other segments are
@@ -57,8 +68,13 @@ class TextScreen {
   enum class Direction { kUp, kDown };
 
   uint16_t* ShownMemory() { return mode_ == kMonoMode ? mono_ : colour_; }
-  size_t CursorIndex() const;
-  void MoveCursor(int row, int column);
+  // The cell under the cursor; past the last cell when the cursor is off the
+  // screen (the BIOS keeps whatever position it is given).
+  size_t CursorIndex() const { return static_cast<size_t>(cursor_.row) * kColumns + cursor_.column; }
+  void MoveCursor(int row, int column) {
+    cursor_ = {static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
+    changed_ = true;
+  }
   void LineFeed();
   void ScrollWindow(uint8_t lines, uint8_t fill, Window window, Direction direction);
 

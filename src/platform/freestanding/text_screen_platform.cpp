@@ -6,10 +6,6 @@ namespace paginex {
 
 uint8_t TextScreenPlatform::ReadVideoMode() { return screen_.Mode(); }
 
-void TextScreenPlatform::SetCursorPosition(uint8_t row, uint8_t column) {
-  screen_.SetCursor(row, column);
-}
-
 CursorPosition TextScreenPlatform::ReadCursorPosition() { return screen_.Cursor(); }
 
 void TextScreenPlatform::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
@@ -18,11 +14,6 @@ void TextScreenPlatform::ScrollUp(uint8_t lines, uint8_t fill, Window window) {
 
 void TextScreenPlatform::ScrollDown(uint8_t lines, uint8_t fill, Window window) {
   screen_.ScrollDown(lines, fill, window);
-}
-
-void TextScreenPlatform::WriteCharAttribute(uint8_t character, uint8_t attribute,
-                                            uint16_t count) {
-  screen_.WriteCharAttribute(character, attribute, count);
 }
 
 void TextScreenPlatform::TeletypeOutput(uint8_t character) { screen_.TeletypeOutput(character); }

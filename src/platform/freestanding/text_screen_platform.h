@@ -20,12 +20,16 @@ class TextScreenPlatform : public Platform {
 
   // --- BIOS video services, display page 0 ---
   uint8_t ReadVideoMode() override;                                 // INT 10h, function 0Fh
-  void SetCursorPosition(uint8_t row, uint8_t column) override;     // INT 10h, function 02h
+  void SetCursorPosition(uint8_t row, uint8_t column) override {    // INT 10h, function 02h
+    screen_.SetCursor(row, column);
+  }
   CursorPosition ReadCursorPosition() override;                     // INT 10h, function 03h
   void ScrollUp(uint8_t lines, uint8_t fill, Window window) override;    // INT 10h, function 06h
   void ScrollDown(uint8_t lines, uint8_t fill, Window window) override;  // INT 10h, function 07h
   void WriteCharAttribute(uint8_t character, uint8_t attribute,
-                          uint16_t count) override;                 // INT 10h, function 09h
+                          uint16_t count) override {                // INT 10h, function 09h
+    screen_.WriteCharAttribute(character, attribute, count);
+  }
   void TeletypeOutput(uint8_t character) override;                  // INT 10h, function 0Eh
 
   // --- Text video memory and the CRT controller ---
