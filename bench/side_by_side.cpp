@@ -10,8 +10,8 @@
 // It writes a text of about 55 KB, builds it with paginex build, and runs
 // `paginex view IMAGE` and `less -S -#20 TEXT` N times each (default 5) for
 // every TERM given (default xterm-256color and xterm). Figures are the
-// medians over the runs (Down and Up are timed 5 times a run); the waits
-// are watched S seconds each (default 10).
+// medians over the runs (Down and Up are timed 10 times a run, the two
+// programs taking turns); the waits are watched S seconds each (default 10).
 // The window size is set before each program starts, so neither sees a
 // resize.
 #include <fcntl.h>
@@ -46,7 +46,7 @@ constexpr int kRows = 25;
 // Output is complete when nothing more has come for this long.
 constexpr std::chrono::milliseconds kQuiet(150);
 constexpr char kFoundWord[] = "zebrafinch";
-constexpr int kLineKeyRepeats = 5;
+constexpr int kLineKeyRepeats = 10;
 
 // A text of ordinary prose lines, 10 to 78 characters, every ninth one
 // longer than the screen; the word to find stands once, at about 60%.
@@ -259,12 +259,6 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
   note("PgDn", program.Answer(keys.page_down));
   note("PgUp", program.Answer(keys.page_up));
   program.Answer(keys.page_down);
-  // A one-line key takes about as long as the scheduler's noise: each run
-  // times it several times, a scroll down and back up each.
-  for (int i = 0; i < kLineKeyRepeats; ++i) {
-    note("Down", program.Answer(keys.down));
-    note("Up", program.Answer(keys.up));
-  }
   note("Right", program.Answer(keys.right));
   program.Answer(keys.left);
   note("End", program.Answer(subject.end));
@@ -278,6 +272,37 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
   samples["peak RSS kB"].push_back(static_cast<double>(program.Status("VmHWM")));
   note("exit", program.Answer(subject.quit));
   if (!program.Ended()) throw std::runtime_error(subject.name + " did not quit");
+}
+
+void Quit(const Subject& subject, Program& program) {
+  program.Answer(subject.quit);
+  if (!program.Ended()) throw std::runtime_error(subject.name + " did not quit");
+}
+
+// A one-line key takes little more than the pseudo-terminal's and the
+// scheduler's own time, which drift over seconds: both programs run at once
+// on the same second page, and take turns, a key each, a scroll down and
+// back up many times.
+void MeasureLineKeys(const Subject& ours_subject, const Subject& theirs_subject, const Keys& keys,
+                     const std::string& term, Samples& ours, Samples& theirs) {
+  Program our_program(ours_subject.argv, term);
+  Program their_program(theirs_subject.argv, term);
+  for (Program* program : {&our_program, &their_program}) {
+    program->FirstScreen();
+    program->Answer(keys.page_down);
+  }
+  const auto note = [](Samples& samples, const std::string& step, const Burst& burst) {
+    samples["bytes " + step].push_back(static_cast<double>(burst.bytes));
+    samples["ms " + step].push_back(burst.latency_ms);
+  };
+  for (int i = 0; i < kLineKeyRepeats; ++i) {
+    for (const auto& [step, key] : {std::pair{"Down", keys.down}, std::pair{"Up", keys.up}}) {
+      note(ours, step, our_program.Answer(key));
+      note(theirs, step, their_program.Answer(key));
+    }
+  }
+  Quit(ours_subject, our_program);
+  Quit(theirs_subject, their_program);
 }
 
 // Processor time (ms a second) and wakeups (a second) over `seconds` after
@@ -372,6 +397,7 @@ int main(int argc, char** argv) try {
     for (int run = 0; run < options.runs; ++run) {
       MeasureSession(paginex, keys, term, ours);
       MeasureSession(less, keys, term, theirs);
+      MeasureLineKeys(paginex, less, keys, term, ours, theirs);
     }
     std::printf("\nTERM=%s\n\n", term.c_str());
     std::printf("| %-34s | %10s | %10s | %6s |\n", "", "paginex", "less", "ratio");
