@@ -248,6 +248,13 @@ struct Subject {
 const char* const kSteps[] = {"start-up", "PgDn", "PgUp", "Down", "Up", "Right",
                               "End",      "Home", "search", "exit"};
 
+// What the quit key brings; throws if the program does not end.
+Burst Quit(const Subject& subject, Program& program) {
+  const Burst burst = program.Answer(subject.quit);
+  if (!program.Ended()) throw std::runtime_error(subject.name + " did not quit");
+  return burst;
+}
+
 void MeasureSession(const Subject& subject, const Keys& keys, const std::string& term,
                     Samples& samples) {
   Program program(subject.argv, term);
@@ -270,13 +277,7 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
   found.bytes += prompt.bytes;
   note("search", found);
   samples["peak RSS kB"].push_back(static_cast<double>(program.Status("VmHWM")));
-  note("exit", program.Answer(subject.quit));
-  if (!program.Ended()) throw std::runtime_error(subject.name + " did not quit");
-}
-
-void Quit(const Subject& subject, Program& program) {
-  program.Answer(subject.quit);
-  if (!program.Ended()) throw std::runtime_error(subject.name + " did not quit");
+  note("exit", Quit(subject, program));
 }
 
 // A one-line key takes little more than the pseudo-terminal's and the
