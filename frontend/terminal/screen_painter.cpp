@@ -175,6 +175,10 @@ ScreenPainter::Look ScreenPainter::LookOf(uint16_t cell) const {
   return look;
 }
 
+bool ScreenPainter::SameRow(const Look* a, const Look* b) {
+  return std::memcmp(a, b, kColumns * sizeof(Look)) == 0;
+}
+
 bool ScreenPainter::IsBlank(const Look& look) const { return look.Character() == kBlank; }
 
 ScreenPainter::Look ScreenPainter::ErasedLook() const {
@@ -263,10 +267,7 @@ void ScreenPainter::PaintTextArea(const Looks& wanted, bool may_clear, std::stri
   if (!may_clear || !CanScroll()) return paint_rows();
   int changed_rows = 0;
   for (int row = kTopTextRow; row <= kBottomTextRow; ++row) {
-    changed_rows += std::memcmp(&wanted[row * kColumns], &shown_[row * kColumns],
-                                kColumns * sizeof(Look)) == 0
-                        ? 0
-                        : 1;
+    changed_rows += SameRow(&wanted[row * kColumns], &shown_[row * kColumns]) ? 0 : 1;
   }
   if (changed_rows < kMinimumRowsForTrial) return paint_rows();
   int blank_rows = 0;  // shown blank
@@ -364,10 +365,6 @@ void ScreenPainter::ClearAll(const Looks& wanted, std::string& out) {
 // compare could no longer make it better than the best so far.
 int ScreenPainter::ChooseShift(const Looks& wanted) const {
   if (!CanScroll()) return 0;
-  const auto same_row = [&](int wanted_row, int shown_row) {
-    return std::memcmp(&wanted[wanted_row * kColumns], &shown_[shown_row * kColumns],
-                       kColumns * sizeof(Look)) == 0;
-  };
   // The cells of each row that differ where it stands, and of the rows
   // above it.
   int differing[kBottomTextRow + 1] = {};
@@ -391,7 +388,7 @@ int ScreenPainter::ChooseShift(const Looks& wanted) const {
       int possible = saving + above[last + 1] - above[first];
       for (int row = first; row <= last && possible > best_saving; ++row) {
         if (differing[row] == 0) continue;
-        if (same_row(row, row + shift)) {
+        if (SameRow(&wanted[row * kColumns], &shown_[(row + shift) * kColumns])) {
           saving += differing[row];
         } else {
           possible -= differing[row];
@@ -457,7 +454,7 @@ void ScreenPainter::ScrollBy(int shift, const Looks& wanted, std::string& out) {
 // change on and then the rest drawn over the blank.
 void ScreenPainter::PaintRow(int row, const Looks& wanted, std::string& out) {
   const int base = row * kColumns;
-  if (std::memcmp(&shown_[base], &wanted[base], kColumns * sizeof(Look)) == 0) return;
+  if (SameRow(&shown_[base], &wanted[base])) return;
   int first = 0;
   while (shown_[base + first] == wanted[base + first]) ++first;
   const Look& end_look = wanted[base + kColumns - 1];

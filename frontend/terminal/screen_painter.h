@@ -80,6 +80,8 @@ class ScreenPainter {
   Look LookOf(uint16_t cell) const;
   // Brings wanted_ up to `cells`, from what it was for last_cells_.
   void LookUpChangedRows(CellView cells);
+  // Whether two rows of looks are the same, cell for cell.
+  static bool SameRow(const Look* a, const Look* b);
   bool IsBlank(const Look& look) const;
   // What an erase or a scroll leaves in a cell: a blank in the pen's
   // background where the terminal erases in colour.

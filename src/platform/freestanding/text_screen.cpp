@@ -8,10 +8,6 @@ constexpr uint8_t kBlankAttribute = 0x07;
 constexpr uint32_t kVideoBytes = TextScreen::kCells * 2;
 constexpr Window kWholeScreen{0, 0, TextScreen::kRows - 1, TextScreen::kColumns - 1};
 
-uint16_t MakeCell(uint8_t character, uint8_t attribute) {
-  return static_cast<uint16_t>(attribute << 8 | character);
-}
-
 uint8_t AttributeOf(uint16_t cell) { return static_cast<uint8_t>(cell >> 8); }
 
 int Smaller(int a, int b) { return a < b ? a : b; }

@@ -38,7 +38,7 @@ class TextScreen {
     const size_t end = start + count < size_t{kCells} ? start + count : size_t{kCells};
     if (start >= end) return;
     uint16_t* memory = ShownMemory();
-    const auto cell = static_cast<uint16_t>(attribute << 8 | character);
+    const uint16_t cell = MakeCell(character, attribute);
     memory[start] = cell;  // the viewer writes one cell at a time
     for (size_t i = start + 1; i < end; ++i) memory[i] = cell;
     changed_ = true;
@@ -66,6 +66,10 @@ class TextScreen {
 
  private:
   enum class Direction { kUp, kDown };
+
+  static uint16_t MakeCell(uint8_t character, uint8_t attribute) {
+    return static_cast<uint16_t>(attribute << 8 | character);
+  }
 
   uint16_t* ShownMemory() { return mode_ == kMonoMode ? mono_ : colour_; }
   // The cell under the cursor; past the last cell when the cursor is off the
