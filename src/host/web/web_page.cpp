@@ -81,13 +81,18 @@ std::string KeyPair(KeyPress key) {
   return "[" + std::to_string(key.character) + "," + std::to_string(key.scan) + "]";
 }
 
+// Adds `name`: [character, scan code] to the text of a JavaScript object.
+void AddKey(std::string& keys, std::string_view name, KeyPress key) {
+  if (!keys.empty()) keys += ',';
+  keys += "\"" + std::string(name) + "\":" + KeyPair(key);
+}
+
 // The keys key scripts name, as the text of a JavaScript object: the page
 // plays "#keys=" scripts and maps the browser's named keys with them.
 std::string NamedKeys() {
   std::string keys;
   for (const pc_keyboard::NamedKey& named : pc_keyboard::kNamedKeys) {
-    if (!keys.empty()) keys += ',';
-    keys += "\"" + std::string(named.name) + "\":" + KeyPair(named.key);
+    AddKey(keys, named.name, named.key);
   }
   return keys;
 }
@@ -97,8 +102,7 @@ std::string PadSymbolKeys() {
   namespace pc = pc_keyboard;
   std::string keys;
   for (const KeyPress key : {pc::kPadPlus, pc::kPadMinus, pc::kPadStar, pc::kPadSlash}) {
-    if (!keys.empty()) keys += ',';
-    keys += "\"" + std::string(1, static_cast<char>(key.character)) + "\":" + KeyPair(key);
+    AddKey(keys, std::string(1, static_cast<char>(key.character)), key);
   }
   return keys;
 }
