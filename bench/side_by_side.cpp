@@ -3,14 +3,17 @@
 // exit, how long each key takes to its last byte, the time to the first
 // screen, the peak memory, and the processor time and wakeups while each
 // waits (idle, paginex scrolling by itself or paused, less following the
-// file with +F).
+// file with +F). Beside Down and Up it times a stand-in that does no work:
+// it answers each at once with as many bytes as paginex wrote for it, in one
+// write, so what it takes is the pseudo-terminal's and the scheduler's share
+// of a key.
 //
 //   side_by_side [--runs N] [--seconds S] [--term TERM]...
 //
 // It writes a text of about 55 KB, builds it with paginex build, and runs
 // `paginex view IMAGE` and `less -S -#20 TEXT` N times each (default 5) for
 // every TERM given (default xterm-256color and xterm). Figures are the
-// medians over the runs (Down and Up are timed 10 times a run, the two
+// medians over the runs (Down and Up are timed 10 times a run, the
 // programs taking turns); the waits are watched S seconds each (default 10).
 // The window size is set before each program starts, so neither sees a
 // resize.
@@ -20,6 +23,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +34,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,7 +53,7 @@ constexpr int kRows = 25;
 // Output is complete when nothing more has come for this long.
 constexpr std::chrono::milliseconds kQuiet(150);
 constexpr char kFoundWord[] = "zebrafinch";
-constexpr int kLineKeyRepeats = 10;
+constexpr size_t kLineKeyRepeats = 10;
 
 // A text of ordinary prose lines, 10 to 78 characters, every ninth one
 // longer than the screen; the word to find stands once, at about 60%.
@@ -280,26 +287,68 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
   note("exit", Quit(subject, program));
 }
 
+// The stand-in that does no work, run as `side_by_side --answer KEY BYTES...`
+// (a program started anew, as the others are, so that the system places it
+// as it does them): in raw mode, it waits for input as paginex does and
+// answers each KEY with BYTES bytes, in one write.
+[[noreturn]] void AnswerAtOnce(int argc, char** argv) {
+  std::vector<std::pair<std::string, std::string>> answers;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    answers.emplace_back(argv[i], std::string(std::strtoul(argv[i + 1], nullptr, 10), '.'));
+  }
+  termios modes{};
+  ::tcgetattr(STDIN_FILENO, &modes);
+  ::cfmakeraw(&modes);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  char input[64];
+  for (;;) {
+    pollfd watched{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&watched, 1, -1) < 0) ::_exit(1);
+    const ssize_t got = ::read(STDIN_FILENO, input, sizeof input);
+    if (got <= 0) ::_exit(0);
+    for (const auto& [key, answer] : answers) {
+      if (std::string_view(input, static_cast<size_t>(got)) != key) continue;
+      if (::write(STDOUT_FILENO, answer.data(), answer.size()) < 0) ::_exit(1);
+    }
+  }
+}
+
 // A one-line key takes little more than the pseudo-terminal's and the
 // scheduler's own time, which drift over seconds: both programs run at once
 // on the same second page, and take turns, a key each, a scroll down and
-// back up many times.
+// back up many times, who goes first changing from round to round. From the
+// second round on, the stand-in that answers at once takes its turn too,
+// with the bytes paginex wrote in the first.
 void MeasureLineKeys(const Subject& ours_subject, const Subject& theirs_subject, const Keys& keys,
-                     const std::string& term, Samples& ours, Samples& theirs) {
+                     const std::string& term, Samples& ours, Samples& theirs, Samples& at_once) {
   Program our_program(ours_subject.argv, term);
   Program their_program(theirs_subject.argv, term);
   for (Program* program : {&our_program, &their_program}) {
     program->FirstScreen();
     program->Answer(keys.page_down);
   }
-  const auto note = [](Samples& samples, const std::string& step, const Burst& burst) {
-    samples["bytes " + step].push_back(static_cast<double>(burst.bytes));
-    samples["ms " + step].push_back(burst.latency_ms);
-  };
-  for (int i = 0; i < kLineKeyRepeats; ++i) {
-    for (const auto& [step, key] : {std::pair{"Down", keys.down}, std::pair{"Up", keys.up}}) {
-      note(ours, step, our_program.Answer(key));
-      note(theirs, step, their_program.Answer(key));
+  std::vector<std::pair<Program*, Samples*>> turns = {{&our_program, &ours},
+                                                      {&their_program, &theirs}};
+  const std::pair<std::string, std::string> steps[] = {{"Down", keys.down}, {"Up", keys.up}};
+  std::optional<Program> stand_in;
+  for (size_t round = 0; round < kLineKeyRepeats; ++round) {
+    for (const auto& [step, key] : steps) {
+      for (size_t turn = 0; turn < turns.size(); ++turn) {
+        const auto [program, samples] = turns[(round + turn) % turns.size()];
+        const Burst burst = program->Answer(key);
+        (*samples)["bytes " + step].push_back(static_cast<double>(burst.bytes));
+        (*samples)["ms " + step].push_back(burst.latency_ms);
+      }
+    }
+    if (round == 0) {
+      std::vector<std::string> argv = {"/proc/self/exe", "--answer"};
+      for (const auto& [step, key] : steps) {
+        const auto bytes = static_cast<size_t>(ours["bytes " + step].back());
+        argv.insert(argv.end(), {key, std::to_string(bytes)});
+      }
+      stand_in.emplace(argv, term);
+      stand_in->FirstScreen();
+      turns.emplace_back(&*stand_in, &at_once);
     }
   }
   Quit(ours_subject, our_program);
@@ -367,6 +416,7 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+  if (argc > 1 && std::string_view(argv[1]) == "--answer") AnswerAtOnce(argc, argv);
   const Options options = ParseOptions(argc, argv);
   std::string pattern = (fs::temp_directory_path() / "side_by_side_XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder");
@@ -394,11 +444,11 @@ int main(int argc, char** argv) try {
                           keys.end};
     const Subject less{"less", {"less", "-S", "-#20", text_path}, "/" + search_word + "\r", "q",
                        keys.home, keys.end};
-    Samples ours, theirs;
+    Samples ours, theirs, at_once;
     for (int run = 0; run < options.runs; ++run) {
       MeasureSession(paginex, keys, term, ours);
       MeasureSession(less, keys, term, theirs);
-      MeasureLineKeys(paginex, less, keys, term, ours, theirs);
+      MeasureLineKeys(paginex, less, keys, term, ours, theirs, at_once);
     }
     std::printf("\nTERM=%s\n\n", term.c_str());
     std::printf("| %-34s | %10s | %10s | %6s |\n", "", "paginex", "less", "ratio");
@@ -414,6 +464,11 @@ int main(int argc, char** argv) try {
                Median(theirs["ms " + std::string(step)]), 2);
     }
     PrintRow("peak RSS kB", Median(ours["peak RSS kB"]), Median(theirs["peak RSS kB"]), 0);
+    const double down = Median(at_once["ms Down"]);
+    const double up = Median(at_once["ms Up"]);
+    std::printf("\nAnswered at once with the same bytes, by a program that does no work: "
+                "Down %.2f ms, Up %.2f ms\n(%.2f and %.2f of less's time)\n",
+                down, up, down / Median(theirs["ms Down"]), up / Median(theirs["ms Up"]));
   }
 
   // The waits, in the first terminal type only: they send (almost) nothing.
