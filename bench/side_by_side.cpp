@@ -255,6 +255,12 @@ struct Subject {
 const char* const kSteps[] = {"start-up", "PgDn", "PgUp", "Down", "Up", "Right",
                               "End",      "Home", "search", "exit"};
 
+// Adds a step's bytes and time to the samples.
+void Note(Samples& samples, const std::string& step, const Burst& burst) {
+  samples["bytes " + step].push_back(static_cast<double>(burst.bytes));
+  samples["ms " + step].push_back(burst.latency_ms);
+}
+
 // What the quit key brings; throws if the program does not end.
 Burst Quit(const Subject& subject, Program& program) {
   const Burst burst = program.Answer(subject.quit);
@@ -266,8 +272,7 @@ void MeasureSession(const Subject& subject, const Keys& keys, const std::string&
                     Samples& samples) {
   Program program(subject.argv, term);
   const auto note = [&](const std::string& step, const Burst& burst) {
-    samples["bytes " + step].push_back(static_cast<double>(burst.bytes));
-    samples["ms " + step].push_back(burst.latency_ms);
+    Note(samples, step, burst);
   };
   note("start-up", program.FirstScreen());
   note("PgDn", program.Answer(keys.page_down));
@@ -335,9 +340,7 @@ void MeasureLineKeys(const Subject& ours_subject, const Subject& theirs_subject,
     for (const auto& [step, key] : steps) {
       for (size_t turn = 0; turn < turns.size(); ++turn) {
         const auto [program, samples] = turns[(round + turn) % turns.size()];
-        const Burst burst = program->Answer(key);
-        (*samples)["bytes " + step].push_back(static_cast<double>(burst.bytes));
-        (*samples)["ms " + step].push_back(burst.latency_ms);
+        Note(*samples, step, program->Answer(key));
       }
     }
     if (round == 0) {
